@@ -1,10 +1,12 @@
 #pragma once
-// The floor of anything that reads a file: a raw read of the whole file into fresh memory. Any
-// reader or load must bring each byte of the file into memory it allocates at least once; this
-// does that and nothing more (open, allocate, read, close). As the least such work it is the
-// faster of two ways, measured one after the other: one buffer of the file's size read at
-// once, or buffers of 1 MB each read in turn (the allocator hands a large buffer out as fresh
-// pages, whose first touch costs the kernel a fault each, and small ones from memory it keeps).
+// The floor of anything that reads a file: a raw read of the whole file into fresh memory of
+// the kind the readers keep their samples in. Any reader or load must bring each byte of the
+// file into memory it allocates at least once; this does that and nothing more (open, allocate,
+// read, close). The memory comes as a reader's large columns get theirs (platform/HugePages.h:
+// in huge pages where the system offers them and has them free, else in its ordinary pages),
+// fresh from the system in every read, as a reader's is. As the least such work it is the faster
+// of two ways, measured one after the other: one buffer of the file's size read at once, or
+// buffers of one huge page each read in turn.
 
 #include <benchmark/benchmark.h>
 
@@ -16,16 +18,17 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/HugePages.h"
 
 struct TRawRead {
     size_t Bytes = 0;    // the file's bytes read
     double Seconds = 0;  // [s] the faster of the two ways
     /// Pages of fresh memory the read into one buffer touched (its minor faults): about the
-    /// file's size in pages, the least any read into fresh memory touches. (The other way's
-    /// count depends on what the allocator kept from earlier work.)
+    /// file's size in pages of the memory's kind, the least any read into such memory touches.
+    /// (The other way's count depends on what the allocator kept from earlier work.)
     long Pages = 0;
 };
 
@@ -37,7 +40,8 @@ inline long MinorFaults() {
 }
 
 /// Reads the whole file into fresh memory in pieces of `piece` bytes, each in a buffer of its
-/// own (one buffer of the file's size when 0); returns the bytes read.
+/// own (one buffer of the file's size when 0) made as a reader's large column is; returns the
+/// bytes read.
 inline size_t RawReadInto(const std::string& path, size_t piece) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
@@ -45,25 +49,30 @@ inline size_t RawReadInto(const std::string& path, size_t piece) {
     ::lseek(fd, 0, SEEK_SET);
     const size_t size = end > 0 ? static_cast<size_t>(end) : 0;
     const size_t step = piece ? piece : std::max<size_t>(size, 1);
-    std::vector<std::unique_ptr<uint8_t[]>> buffers;
+    struct TBuffer {
+        uint8_t* Bytes;
+        size_t Size;
+    };
+    std::vector<TBuffer> buffers;
     size_t got = 0;
     bool more = true;
     while (more && got < size) {
         const size_t want = std::min(step, size - got);
-        buffers.emplace_back(new uint8_t[want]);
+        buffers.push_back({static_cast<uint8_t*>(AllocateLargeBlock(want)), want});
         size_t in = 0;
         while (in < want) {
-            const ssize_t n = ::read(fd, buffers.back().get() + in, want - in);
+            const ssize_t n = ::read(fd, buffers.back().Bytes + in, want - in);
             if (n <= 0) {
                 more = false;
                 break;
             }
             in += static_cast<size_t>(n);
         }
-        benchmark::DoNotOptimize(buffers.back()[in / 2]);
+        benchmark::DoNotOptimize(buffers.back().Bytes[in / 2]);
         got += in;
     }
     ::close(fd);
+    for (const TBuffer& b : buffers) FreeLargeBlock(b.Bytes, b.Size);
     return got;
 }
 
@@ -72,7 +81,7 @@ inline TRawRead RawRead(const std::string& path) {
     using Clock = std::chrono::steady_clock;
     TRawRead r;
     double best = -1;
-    for (size_t piece : {size_t{0}, size_t{1} << 20}) {
+    for (size_t piece : {size_t{0}, kHugePageBytes}) {
         const long f0 = MinorFaults();
         const auto t0 = Clock::now();
         r.Bytes = RawReadInto(path, piece);

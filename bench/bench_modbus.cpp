@@ -7,10 +7,12 @@
 //
 // And what a lost or late answer costs a user: an MRZS-05L read on virtual time against a
 // relay that answers after the line's time for the frames (115200 baud) and its own answer
-// time, one answer of it lost or held past its time-out, beside a clean read of the same relay
-// in the same iteration. The iteration's time is the read's (manual time, virtual seconds);
-// "ratio" is it over the clean read, and "floor_ratio" over the least a lost or late answer
-// must cost: the clean read, the request's time-out and one more answer (its repeat).
+// time, one answer of it (or every third) lost or held longer, beside a clean read of the same
+// relay in the same iteration. The iteration's time is the read's (manual time, virtual
+// seconds): the faulty read, or (again=1) the read after it on the same line. "ratio" is it
+// over the clean read, and "floor_ratio" over the least the fault must cost: the clean read
+// and, for each answer lost or held, its lateness up to the request's time-out (past it the
+// repeat's answer is as early as any); a read after the faulty one, the clean read.
 
 #include <benchmark/benchmark.h>
 
@@ -136,19 +138,23 @@ void BM_Mrzs05LReadChain(benchmark::State& state) {
 BENCHMARK(BM_Mrzs05LReadChain)->UseManualTime();
 
 // Answers reads on virtual time: after the line's time for the request and the answer, and
-// the relay's own; the n-th request's answer lost, or held longer.
+// the relay's own; the n-th request's answer (or every n-th) lost, or held longer.
 class TimedRelay : public RegisterRelay {
 public:
     TimedRelay(VirtualEventLoop& loop, int answerMs) : loop_(loop), answerMs_(answerMs) {}
-    /// The request (from 1) whose answer is lost (lateMs < 0) or held lateMs more.
+    /// The request (from 1) whose answer is lost (LateMs < 0) or held LateMs more.
     int FaultAt = 0;
+    bool Every = false;  ///< every FaultAt-th request, not only the first
     int LateMs = 0;
     int Requests = 0;
+    int Faults = 0;  ///< answers lost or held so far
 
     bool Write(const uint8_t* q, size_t size) override {
         const std::vector<uint8_t> reply = Answer(q);
         int ms = ModbusLineTimeMs(size + reply.size(), RelayPortDefaultBaud) + answerMs_;
-        if (++Requests == FaultAt) {
+        ++Requests;
+        if (FaultAt > 0 && (Every ? Requests % FaultAt == 0 : Requests == FaultAt)) {
+            ++Faults;
             if (LateMs < 0) return true;
             ms += LateMs;
         }
@@ -180,6 +186,7 @@ double TimedRead(VirtualEventLoop& loop, TModbusLink& link, TimedRelay& relay,
                  ScriptedMessages& messages, bool& done) {
     messages.Clear();
     relay.Requests = 0;
+    relay.Faults = 0;
     const int64_t t0 = loop.NowMs();
     link.ModbusRetries = 0;
     link.ModbusRequest = {.Address = 1, .Function = 3, .Start = 0, .Count = 11, .Variant = 1};
@@ -194,54 +201,68 @@ double TimedRead(VirtualEventLoop& loop, TModbusLink& link, TimedRelay& relay,
     return s;
 }
 
-// Arguments: the relay's answer time [ms]; the block whose first try is answered late or
-// never (4: 550, 11 registers; 8: 1480, followed by 1600 of the same size); how late [ms
-// beyond its time-out of 2.75 s], -1 never.
+// Arguments: the relay's answer time [ms]; the request whose first try is answered late or
+// never (4: block 550, 11 registers, of the first block's look; 8: block 1480, followed by 1600
+// of the same size; 0: every third request's answer lost); how late [ms beyond its usual
+// time], -1 never; again: 0 the faulty read is measured, 1 the read after it.
 void BM_Mrzs05LReadWithALostOrLateAnswer(benchmark::State& state) {
-    constexpr double kTimeOutS = 50 * TModbusDataPacket::TickMs / 1000.0;
+    constexpr int kTimeOutMs = 50 * TModbusDataPacket::TickMs;
     const int answerMs = static_cast<int>(state.range(0));
     const int block = static_cast<int>(state.range(1));
     const int late = static_cast<int>(state.range(2));
+    const bool again = state.range(3) != 0;
     VirtualEventLoop loop;
     ScriptedMessages messages;
-    double clean = 0, faulty = 0, floor = 0;
+    double clean = 0, measured = 0, floor = 0;
     for (auto _ : state) {
         TimedRelay relay(loop, answerMs);
-        TModbusLink link(&loop);  // a fresh line: nothing owed, no answer time seen
+        TModbusLink link(&loop);  // a fresh line: nothing open, no answer time known
         link.SetRelayPort(&relay);
         bool ok = false;
         const double c = TimedRead(loop, link, relay, messages, ok);
-        relay.FaultAt = block;
-        relay.LateMs = late < 0 ? -1 : static_cast<int>(kTimeOutS * 1000) + late;
-        const double f = ok ? TimedRead(loop, link, relay, messages, ok) : 0;
+        relay.FaultAt = block > 0 ? block : 3;
+        relay.Every = block == 0;
+        relay.LateMs = block == 0 ? -1 : late;
+        double m = ok ? TimedRead(loop, link, relay, messages, ok) : 0;
+        const int faults = relay.Faults;
+        relay.FaultAt = 0;
+        if (ok && again) m = TimedRead(loop, link, relay, messages, ok);
         if (!ok) {
             state.SkipWithError("a read did not end well");
             break;
         }
-        // The repeat: the block's answer once more.
-        const double repeat =
-            ModbusLineTimeMs(8 + 245, RelayPortDefaultBaud) / 1000.0 + answerMs / 1000.0;
+        const int lateness = late < 0 || block == 0 ? kTimeOutMs : std::min(late, kTimeOutMs);
         clean += c;
-        faulty += f;
-        floor += c + kTimeOutS + repeat;
-        state.SetIterationTime(f);
+        measured += m;
+        floor += again ? c : c + faults * lateness / 1000.0;
+        state.SetIterationTime(m);
     }
     const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["clean_s"] = clean / n;
-    state.counters["read_s"] = faulty / n;
-    state.counters["ratio"] = clean > 0 ? faulty / clean : 0;
-    state.counters["floor_ratio"] = floor > 0 ? faulty / floor : 0;
+    state.counters["read_s"] = measured / n;
+    state.counters["ratio"] = clean > 0 ? measured / clean : 0;
+    state.counters["floor_ratio"] = floor > 0 ? measured / floor : 0;
 }
 BENCHMARK(BM_Mrzs05LReadWithALostOrLateAnswer)
-    ->ArgNames({"answer_ms", "block", "late_ms"})
-    ->Args({20, 4, -1})
-    ->Args({20, 8, -1})
-    ->Args({20, 8, 50})
-    ->Args({20, 8, 3000})
-    ->Args({700, 4, -1})
-    ->Args({700, 8, -1})
-    ->Args({700, 8, 50})
-    ->Args({700, 8, 3000})
+    ->ArgNames({"answer_ms", "block", "late_ms", "again"})
+    ->Args({20, 4, -1, 0})
+    ->Args({20, 8, -1, 0})
+    ->Args({20, 8, 1000, 0})
+    ->Args({20, 8, 2800, 0})
+    ->Args({20, 8, 5750, 0})
+    ->Args({20, 0, -1, 0})
+    ->Args({700, 4, -1, 0})
+    ->Args({700, 8, -1, 0})
+    ->Args({700, 8, 1000, 0})
+    ->Args({700, 8, 2800, 0})
+    ->Args({700, 8, 5750, 0})
+    ->Args({700, 0, -1, 0})
+    ->Args({20, 8, -1, 1})
+    ->Args({20, 0, -1, 1})
+    ->Args({700, 4, -1, 1})
+    ->Args({700, 8, -1, 1})
+    ->Args({700, 8, 5750, 1})
+    ->Args({700, 0, -1, 1})
     ->Iterations(3)
     ->UseManualTime();
 

@@ -37,7 +37,8 @@ std::vector<TGraph*> AnalogCurveList(const TPoleGraph& display);
 bool CoversPeriod(const TGraph& curve, double tStart, double tEnd);
 
 /// The samples of a window [tStart, tEnd] as the display marks visible samples: i0 the sample
-/// at or before tStart, i1 the first at or after tEnd. False when the curve does not cover it.
+/// at or before tStart, i1 the first at or after tEnd, where a sample within OneTimeTolerance
+/// (NumericUtils.h) of an end is at it. False when the curve does not cover it.
 bool PeriodIndices(const TGraph& curve, double tStart, double tEnd, int& i0, int& i1);
 
 /// True when the samples of the window [tStart, tEnd] (those PeriodIndices gives) hold a gap.

@@ -150,7 +150,8 @@ int32_t ByteReader::Count(size_t minItemSize) {
     if (minItemSize > 0 && static_cast<uint64_t>(n) * minItemSize > Remaining())
         throw ExplainedReadError("count runs past the end of the file",
                                  "Файл короче, чем его содержимое: в нём нет места для " +
-                                     std::to_string(n) + " записей.");
+                                     std::to_string(n) +
+                                     (n % 10 == 1 && n % 100 != 11 ? " записи." : " записей."));
     return n;
 }
 

@@ -7,12 +7,14 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <new>
 #include <sstream>
 #include <string>
 
 bool HugePagesWanted = true;
+THugePageView HugePageView;
 
 namespace {
 
@@ -30,15 +32,23 @@ size_t RoundUp(size_t n, size_t unit) {
 
 /// True when huge pages are asked for at all (then blocks are aligned to them).
 bool HugePagesOn() {
-    return HugePagesWanted && HugePagesOffered();
+    return HugePagesWanted && HugePageView.Offered();
 }
+
+using TClock = std::chrono::steady_clock;
 
 /// The huge pages asked for lately, whose memory may not be touched yet: the free ones the
 /// system counts still hold them.
 struct TAsked {
     std::mutex Lock;
-    size_t Pages = 0;
-    std::chrono::steady_clock::time_point Since;
+    size_t Pages = 0;  // asked for since Since
+    TClock::time_point Since;
+    /// The blocks of AllocateLargeBlock asked for huge pages: when, and how many.
+    struct TBlock {
+        TClock::time_point When;
+        size_t Pages = 0;
+    };
+    std::map<const void*, TBlock> Blocks;
 };
 
 TAsked& Asked() {
@@ -48,27 +58,32 @@ TAsked& Asked() {
 
 /// Whether `pages` huge pages are asked for: as many are free beside those asked for lately (a
 /// read allocates its arrays first and touches them after; what was asked for more than a second
-/// ago is taken as touched).
-bool TakeHugePages(size_t pages) {
+/// ago is taken as touched). A block's are kept under its address.
+bool TakeHugePages(size_t pages, const void* block) {
     if (pages == 0 || !HugePagesOn()) return false;
     TAsked& asked = Asked();
     const std::lock_guard<std::mutex> hold(asked.Lock);
-    const auto now = std::chrono::steady_clock::now();
+    const TClock::time_point now = HugePageView.Now();
     if (now - asked.Since > std::chrono::seconds(1)) {
         asked.Pages = 0;
         asked.Since = now;
     }
-    const size_t free = FreeHugePages();
+    const size_t free = HugePageView.FreePages();
     if (free != SIZE_MAX && free < asked.Pages + pages) return false;
     asked.Pages += pages;
+    if (block) asked.Blocks[block] = {now, pages};
     return true;
 }
 
-/// A block of `pages` huge pages freed: they are no longer waited for.
-void GiveBackHugePages(size_t pages) {
+/// A block freed: the huge pages it was asked for, where it was, are no longer waited for, as
+/// far as they are still counted (asked for since the count began again).
+void GiveBackHugePages(const void* block) {
     TAsked& asked = Asked();
     const std::lock_guard<std::mutex> hold(asked.Lock);
-    asked.Pages -= std::min(asked.Pages, pages);
+    const auto it = asked.Blocks.find(block);
+    if (it == asked.Blocks.end()) return;
+    if (it->second.When >= asked.Since) asked.Pages -= std::min(asked.Pages, it->second.Pages);
+    asked.Blocks.erase(it);
 }
 
 /// An anonymous mapping of `bytes` (a multiple of the system's page), aligned to a huge page
@@ -106,13 +121,19 @@ bool HugePagesOffered() {
 }
 
 size_t FreeHugePages() {
-    // "Node 0, zone   Normal   3294  46962 ...": the zone's free blocks of 1, 2, 4 ... pages.
     std::ifstream in("/proc/buddyinfo");
+    std::stringstream text;
+    text << in.rdbuf();
+    return FreeHugePagesIn(text.str(), SystemPageBytes());
+}
+
+size_t FreeHugePagesIn(std::string_view buddyinfo, size_t pageBytes) {
     size_t order = 0;  // of a huge page: 2^order pages
-    while ((SystemPageBytes() << order) < kHugePageBytes) ++order;
+    while ((pageBytes << order) < kHugePageBytes) ++order;
     size_t free = 0;
     bool told = false;
-    for (std::string line; std::getline(in, line);) {
+    std::istringstream lines{std::string(buddyinfo)};
+    for (std::string line; std::getline(lines, line);) {
         const size_t zone = line.find("zone");
         if (zone == std::string::npos) continue;
         std::istringstream fields(line.substr(zone + 4));
@@ -139,12 +160,13 @@ size_t LargeBlockBytes(size_t bytes) {
 void* AllocateLargeBlock(size_t bytes) {
     const size_t mapped = LargeBlockBytes(bytes);
     if (mapped == 0) return ::operator new(bytes);
-    const bool huge = TakeHugePages(mapped / kHugePageBytes);
     void* block = Map(mapped, HugePagesOn());
     if (!block) throw std::bad_alloc();
+    if (TakeHugePages(mapped / kHugePageBytes, block)) {
 #ifdef MADV_HUGEPAGE
-    if (huge) ::madvise(block, mapped, MADV_HUGEPAGE);  // refused: ordinary pages, as elsewhere
+        ::madvise(block, mapped, MADV_HUGEPAGE);  // refused: ordinary pages, as elsewhere
 #endif
+    }
     return block;
 }
 
@@ -155,8 +177,14 @@ void FreeLargeBlock(void* block, size_t bytes) noexcept {
         ::operator delete(block);
         return;
     }
+    GiveBackHugePages(block);
     ::munmap(block, mapped);
-    GiveBackHugePages(mapped / kHugePageBytes);
+}
+
+bool AskedForHugePages(const void* block) {
+    TAsked& asked = Asked();
+    const std::lock_guard<std::mutex> hold(asked.Lock);
+    return asked.Blocks.count(block) > 0;
 }
 
 void AdviseHugePages(void* p, size_t bytes) {
@@ -165,8 +193,21 @@ void AdviseHugePages(void* p, size_t bytes) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(p);
     const uintptr_t first = RoundUp(start, kHugePageBytes);
     const uintptr_t last = (start + bytes) / kHugePageBytes * kHugePageBytes;
-    if (last > first && TakeHugePages((last - first) / kHugePageBytes))
+    if (last > first && TakeHugePages((last - first) / kHugePageBytes, nullptr))
         ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+void MapAhead(void* p, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    if (!p || bytes == 0) return;
+    const size_t page = SystemPageBytes();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p) / page * page;
+    const uintptr_t end = RoundUp(reinterpret_cast<uintptr_t>(p) + bytes, page);
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);  // refused: faults
 #else
     (void)p;
     (void)bytes;

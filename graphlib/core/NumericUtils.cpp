@@ -270,10 +270,17 @@ double InterpolateX(double x1, double y1, double x2, double y2, double y) {
 namespace {
 
 /// The straight line through (t0, y0) and (t1, y1) at t, in doubles; y0 where the two samples
-/// are at one time, and the second sample itself where it is at t (also right after a gap).
-[[gnu::noinline]] double LineAt(double t0, double y0, double t1, double y1, double t) {
+/// are at one time, and a sample itself where t lies at it (OneTimeTolerance with the grid's
+/// step), also beside a gap.
+[[gnu::noinline]] double LineAt(double t0, double y0, double t1, double y1, double t, double step) {
     double v = t0 == t1 ? y0 : y0 + (y1 - y0) * ((t - t0) / (t1 - t0));
-    if (std::isnan(v) && t1 == t) v = y1;
+    if (std::isnan(v)) {
+        const double near = OneTimeTolerance(step, t1 - t0);
+        if (t1 - t <= near)
+            v = y1;
+        else if (t - t0 <= near)
+            v = y0;
+    }
     return v;
 }
 
@@ -311,8 +318,8 @@ void ResampleBetweenSamples(const double* ts, const double* vs, double shift, do
         // number is not equal to 0. Both lanes compared at once, one test of both.
         const auto notFinite = (v - v) != TTwo{0, 0};
         if ((notFinite[0] | notFinite[1]) != 0) [[unlikely]] {
-            if (notFinite[0]) ov[j] = LineAt(t0[0], y0[0], t1[0], y1[0], at);
-            if (notFinite[1]) ov[j + 1] = LineAt(t0[1], y0[1], t1[1], y1[1], at2);
+            if (notFinite[0]) ov[j] = LineAt(t0[0], y0[0], t1[0], y1[0], at, step);
+            if (notFinite[1]) ov[j + 1] = LineAt(t0[1], y0[1], t1[1], y1[1], at2, step);
         }
         at = at2 + step;
     }
@@ -323,7 +330,7 @@ void ResampleBetweenSamples(const double* ts, const double* vs, double shift, do
         const double v = y0 + (y1 - y0) * ((at - t0) / (t1 - t0));
         // Mostly a finite value; else two samples at one time (a division by 0), a gap or
         // values that overflow, each as the grid's other points take them.
-        ov[j] = v - v == 0 ? v : LineAt(t0, y0, t1, y1, at);
+        ov[j] = v - v == 0 ? v : LineAt(t0, y0, t1, y1, at, step);
     }
     i = j;
     t = at;
@@ -366,19 +373,19 @@ void ResampleSignal(const MasReal& times, const MasReal& values, double start, d
         if (next > 0 && next < m) {
             // Between two samples.
             ov[i] = LineAt(ts[next - 1] + timeShift, vs[next - 1] * scale, ts[next] + timeShift,
-                           vs[next] * scale, t);
+                           vs[next] * scale, t, step);
         } else {
-            bool zero = false;
-            if (outside == TResampleOutside::Zero) {
-                // Inside still: t is the first sample, or the last grid point lies just past the
-                // last sample.
-                const bool inside =
-                    m >= 2 &&
-                    ((next == 0 && t == ts[0] + timeShift) ||
-                     (next == m && i + 1 == n && t - (ts[m - 1] + timeShift) < kGridTolerance));
-                zero = !inside;
+            bool zero = outside == TResampleOutside::Zero;
+            if (zero && m >= 2) {
+                // Inside still: t is at the first or the last sample, or the last grid point lies
+                // just past the last sample.
+                const double near =
+                    OneTimeTolerance(step, next == 0 ? ts[1] - ts[0] : ts[m - 1] - ts[m - 2]);
+                const double edge = ts[next == 0 ? 0 : m - 1] + timeShift;
+                zero = next == 0 ? edge - t > near
+                                 : t - edge > near && !(i + 1 == n && t - edge < kGridTolerance);
             }
-            ov[i] = zero ? 0 : HeldValueAt(ts, values, m, next, timeShift, scale, t);
+            ov[i] = zero ? 0 : HeldValueAt(ts, values, m, next, timeShift, scale, t, step);
         }
         ++i;
         t += step;

@@ -40,22 +40,43 @@ double InterpolateX(double x1, double y1, double x2, double y2, double y);
 
 // ---- resampling onto a uniform grid Start, Start + Step, ... (seconds) ----
 
+// ---- one time computed two ways ----
+
+/// A grid time and a sample's time that mean one time may still differ in their last bits when
+/// they were computed two ways (a record's first time + k * (1 / rate) beside a grid's
+/// start + k / rate, or a step added up point by point). Which sample a grid point stands on is
+/// therefore never decided by the equality of two such times: they are one time when they lie
+/// closer than this share of a step, far above the rounding of any record's time (about 2^-52
+/// of it) and far below half a sample.
+inline constexpr double kOneTimeShare = 0x1p-20;
+
+/// How close [s] a grid time of step `gridStep` must lie to a sample whose neighbour lies
+/// `sampleStep` away to be at that sample: kOneTimeShare of the shorter step (of the grid step
+/// alone where the samples' step is not above 0).
+inline double OneTimeTolerance(double gridStep, double sampleStep) {
+    const double step = sampleStep > 0 && sampleStep < gridStep ? sampleStep : gridStep;
+    return step > 0 ? kOneTimeShare * step : 0;
+}
+
 /// The value at time t of samples whose times (plus shift) ascend, values times scale: the
-/// straight line between the two samples around t, and the first or last sample's value
-/// before or after them (0 without samples). `next` is the first sample at or after t (n when
-/// none), as a walk over ascending times finds it. `values` is anything indexed as an array of
-/// doubles (an array, a curve's values as its record stores them).
+/// sample itself where t lies at a sample (OneTimeTolerance with the grid step `gridStep`), else
+/// the straight line between the two samples around t, and the first or last sample's value
+/// before or after them (0 without samples). A sample keeps its own value also beside a gap (a
+/// missing sample is NaN); between a gap and its neighbour the value is no number. `next` is the
+/// first sample at or after t (n when none), as a walk over ascending times finds it. `values`
+/// is anything indexed as an array of doubles (an array, a curve's values as its record stores
+/// them).
 template <class Values>
 double HeldValueAt(const double* times, const Values& values, size_t n, size_t next, double shift,
-                   double scale, double t) {
+                   double scale, double t, double gridStep) {
     if (n == 0) return 0;
     if (next == 0) return values[0] * scale;
     if (next >= n) return values[n - 1] * scale;
-    const double v = InterpolateY(times[next - 1] + shift, values[next - 1] * scale,
-                                  times[next] + shift, values[next] * scale, t);
-    // A sample on the grid time is itself, also right after a gap (a missing sample is NaN).
-    if (std::isnan(v) && times[next] + shift == t) return values[next] * scale;
-    return v;
+    const double x1 = times[next - 1] + shift, x2 = times[next] + shift;
+    const double near = OneTimeTolerance(gridStep, x2 - x1);
+    if (x2 - t <= near) return values[next] * scale;
+    if (t - x1 <= near) return values[next - 1] * scale;
+    return InterpolateY(x1, values[next - 1] * scale, x2, values[next] * scale, t);
 }
 
 /// What a grid point that lies outside the samples gets.

@@ -22,6 +22,7 @@
 
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/core/TwoDoubles.h"
 #include "graphlib/files/GraphFile.h"
 #include "graphlib/record/PoleGraph.h"
 #include "platform/CodePage.h"
@@ -196,6 +197,39 @@ char* PutRight(char* p, int64_t v, int width) {
     return PutRight(p, v, width);
 }
 
+/// The three decimal digits of 0..999 (leading zeros included, the first in the lowest byte)
+/// and, in the fourth byte, how many of them the number needs (1 for 0).
+struct TThreeDigits {
+    uint32_t Entry[1000];
+    constexpr TThreeDigits() : Entry() {
+        for (uint32_t u = 0; u < 1000; ++u)
+            Entry[u] = ('0' + u / 100) | ('0' + u / 10 % 10) << 8 | ('0' + u % 10) << 16 |
+                       (u >= 100  ? 3u
+                        : u >= 10 ? 2u
+                                  : 1u)
+                           << 24;
+    }
+};
+inline constexpr TThreeDigits kThreeDigits;
+
+/// A comma and v right-aligned in six characters as PutNumber writes it, for -99999 <= v <=
+/// 999999, in one store of eight bytes (the last to be written over by what follows); returns
+/// the end of the field. The six digits are two groups of three from a table, the leading zeros
+/// made spaces, the one before the digits of a negative number '-'.
+[[gnu::always_inline]] inline char* PutCommaAndSix(char* p, int64_t v) {
+    const auto u = static_cast<uint32_t>(v < 0 ? -v : v);
+    const uint32_t high = u / 1000, low = u - 1000 * high;
+    const uint32_t h = kThreeDigits.Entry[high], l = kThreeDigits.Entry[low];
+    const uint64_t digits = (h & 0xFFFFFF) | static_cast<uint64_t>(l & 0xFFFFFF) << 24;
+    const unsigned count = high != 0 ? 3 + (h >> 24) : l >> 24;  // digits the number needs
+    const unsigned lead = 6 - count;                             // zeros that become spaces
+    uint64_t text = digits - (0x101010101010ull & ((uint64_t{1} << (8 * lead)) - 1));
+    if (v < 0) text += uint64_t{'-' - ' '} << (8 * (lead - 1));
+    const uint64_t word = ',' | text << 8;
+    std::memcpy(p, &word, 8);
+    return p + 7;
+}
+
 /// The first sample whose time plus shift is at or after t, of ascending times.
 int FirstAtOrAfter(const double* times, int n, double shift, double t) {
     return static_cast<int>(
@@ -217,6 +251,39 @@ int64_t AnalogCode(double v, const TAnalog& a) {
     return j;
 }
 
+/// The first of the samples (times plus shift, ascending, n of them) that the grid times
+/// t[0..count) are one after another, each within half the tolerance HeldValueAt allows (the
+/// export on the record's own grid: its samples a grid step apart), so that the general rule
+/// would take the very same samples; -1 where they are not. `from` is a sample at or before
+/// the one at t[0].
+int SamplesAtTimes(const double* times, int n, double shift, double gridStep, const double* t,
+                   size_t count, int from) {
+    if (count == 0) return -1;
+    const double tolerance = 0.5 * kOneTimeShare * gridStep;
+    int s = WalkTo(times, n, shift, t[0], from);
+    if (s > 0 && t[0] - (times[s - 1] + shift) <= tolerance) --s;
+    if (s + static_cast<int64_t>(count) > n) return -1;
+    // The samples around the run lie at least half a grid step away, as those in it do: no
+    // sample closer to a time than the general rule allows is passed over.
+    const int end = s + static_cast<int>(count);
+    if ((s > 0 && !(times[s] - times[s - 1] >= 0.5 * gridStep)) ||
+        (end < n && !(times[end] - times[end - 1] >= 0.5 * gridStep)))
+        return -1;
+    // Two times at once, every test gathered into one at the end (a time that is no number
+    // fails its test).
+    const double* const x = times + s;
+    const TTwo sh = {shift, shift}, near = {tolerance, tolerance};
+    auto on = near == near;
+    size_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+        const TTwo d = LoadTwo(x + k) + sh - LoadTwo(t + k);
+        on &= d <= near && -d <= near;
+    }
+    bool all = on[0] && on[1];
+    if (k < count) all = all && std::fabs(x[k] + shift - t[k]) <= tolerance;
+    return all ? s : -1;
+}
+
 /// Values of a curve from sample `base` on, indexed by the sample's number.
 struct TValuesFrom {
     const double* values;
@@ -224,18 +291,20 @@ struct TValuesFrom {
     double operator[](size_t i) const { return values[i - static_cast<size_t>(base)]; }
 };
 
-/// The value of an analog curve at ascending grid times: linear between the samples around
-/// the time, the end value outside the samples. A curve that keeps its record's samples is read
-/// a window of samples at a time, as far as the grid times need them, into memory of the
+/// The value of an analog curve at ascending grid times: a sample itself at its own time
+/// (HeldValueAt: a grid time within OneTimeTolerance of it), linear between the samples around
+/// any other time, the end value outside the samples. A curve that keeps its record's samples is
+/// read a window of samples at a time, as far as the grid times need them, into memory of the
 /// sampler's own (the whole curve widened only when its times do not ascend).
 class TLinearSampler {
 public:
-    explicit TLinearSampler(const TGraph& c)
+    TLinearSampler(const TGraph& c, double gridStep)
         : curve_(c.Values),
           times_(c.Times.data()),
           n_(std::min(c.SampleCount(), static_cast<int>(c.Values.size()))),
           shift_(c.TimeShift),
-          scale_(c.GetScale()) {
+          scale_(c.GetScale()),
+          gridStep_(gridStep) {
         if (const TSharedReal* doubles = c.Values.Doubles())
             values_ = doubles->data();
         else if (!c.TimesAscending())
@@ -253,7 +322,7 @@ public:
             return;
         }
         if (values_) {
-            Run(t, count, a, out, stride, {values_, 0});
+            Run(t, count, a, out, stride, {values_, 0}, n_ - 1);
             return;
         }
         // Windows of at most kWindow samples: from the sample before the first time on, as many
@@ -270,7 +339,7 @@ public:
             k1 = std::max(k1, k0 + 1);
             window_.resize(static_cast<size_t>(hi - lo + 1));
             curve_.Read(static_cast<size_t>(lo), window_.size(), window_.data());
-            Run(t + k0, k1 - k0, a, out + k0 * stride, stride, {window_.data(), lo});
+            Run(t + k0, k1 - k0, a, out + k0 * stride, stride, {window_.data(), lo}, hi);
             k0 = k1;
         }
     }
@@ -278,14 +347,15 @@ public:
 private:
     static constexpr int kWindow = 1 << 14;
 
-    /// Codes over values that hold every sample the times need.
+    /// Codes over values that hold every sample the times need (up to sample `last`).
     void Run(const double* t, size_t count, const TAnalog& a, int64_t* out, size_t stride,
-             TValuesFrom values) {
+             TValuesFrom values, int last) {
+        if (RunOnSamples(t, count, a, out, stride, values, last)) return;
         const double inverse = 1 / a.A, B = a.B;
         const double bound = 0x1p-40 * std::fabs(inverse), absB = std::fabs(B);
         const double* const times = times_;
         const int n = n_;
-        const double shift = shift_, scale = scale_;
+        const double shift = shift_, scale = scale_, gridStep = gridStep_;
         int j = j_;
         for (size_t k = 0; k < count; ++k) {
             const double tk = t[k];
@@ -295,13 +365,15 @@ private:
                 const double y1 = values[j - 1] * scale, y2 = values[j] * scale;
                 // Between the samples (x1 < t <= x2, always so on ascending times) the line in
                 // Double stays within 2^-49 (|y1| + |y2|) of InterpolateY's value, and the
-                // scaling within 2^-48 (|y1| + |y2| + |B|) / |A| of the exact number. On the
-                // grid of the samples themselves t is x2: the line's value there is y2 (chosen
-                // after the division, which costs less than a branch guessed wrong). A gap
-                // makes q no number.
+                // scaling within 2^-48 (|y1| + |y2| + |B|) / |A| of the exact number. At a
+                // sample (as HeldValueAt decides it) the value is the sample's own, also beside a
+                // gap; a gap anywhere else makes q no number.
                 const double ratio = (tk - x1) / (x2 - x1);
-                const double along = tk == x2 ? 1.0 : ratio;
-                const double q = (y1 + (y2 - y1) * along - B) * inverse;
+                const double near = OneTimeTolerance(gridStep, x2 - x1);
+                const double y = x2 - tk <= near   ? y2
+                                 : tk - x1 <= near ? y1
+                                                   : y1 + (y2 - y1) * ratio;
+                const double q = (y - B) * inverse;
                 const double eps = (std::fabs(y1) + std::fabs(y2) + absB) * bound;
                 int64_t code = 0;
                 if (x1 < tk && tk <= x2 && CertainRound(q, eps, code)) {
@@ -315,11 +387,36 @@ private:
         j_ = j;
     }
 
+    /// Where the times are the samples s, s + 1, ... themselves (the export on the record's own
+    /// grid), the codes of those samples by their index, neither searched nor interpolated; false,
+    /// with nothing written, elsewhere. Each time lies within half the tolerance HeldValueAt
+    /// allows of its sample (and so about a step from the others), so that Run would take the
+    /// very same samples.
+    bool RunOnSamples(const double* t, size_t count, const TAnalog& a, int64_t* out, size_t stride,
+                      TValuesFrom values, int last) {
+        const int s = SamplesAtTimes(times_, last + 1, shift_, gridStep_, t, count, j_);
+        if (s < values.base) return false;
+        // The number of each value as Run finds it: in Double where its rounding is certain.
+        const double inverse = 1 / a.A, B = a.B, scale = scale_;
+        const double bound = 0x1p-40 * std::fabs(inverse), absB = std::fabs(B);
+        const double* const v = values.values + (s - values.base);
+        for (size_t k = 0; k < count; ++k) {
+            const double y = v[k] * scale;
+            int64_t code = 0;
+            out[k * stride] =
+                CertainRound((y - B) * inverse, (2 * std::fabs(y) + absB) * bound, code)
+                    ? code
+                    : AnalogCode(y, a);
+        }
+        j_ = s + static_cast<int>(count);
+        return true;
+    }
+
     /// AnalogCode of the value at t in extended arithmetic, the sampler standing at the first
     /// sample at or after t (apart from the loop, which then keeps its numbers in Double).
     [[gnu::noinline]] int64_t Exact(double t, const TAnalog& a, TValuesFrom values) const {
         return AnalogCode(HeldValueAt(times_, values, static_cast<size_t>(n_),
-                                      static_cast<size_t>(j_), shift_, scale_, t),
+                                      static_cast<size_t>(j_), shift_, scale_, t, gridStep_),
                           a);
     }
 
@@ -328,47 +425,67 @@ private:
     const double* values_ = nullptr;  // every value as a double, or null: read by windows
     MasReal window_;                  // the samples read (or the whole curve widened)
     int n_;
-    double shift_, scale_;
+    double shift_, scale_, gridStep_;
     int j_ = 0;
 };
 
-/// The value of a discrete curve at ascending grid times: the sample before the time (one
-/// exactly at the time still gives the one before it); before the first sample the initial
-/// state, or the first sample when it lies exactly on the grid start; after the last sample
-/// the last one.
+/// The value of a discrete curve at ascending grid times: a sample itself at its own time (a
+/// grid time within OneTimeTolerance of it), between two samples the one before the time;
+/// before the first sample the initial state, after the last sample the last one.
 class THoldSampler {
 public:
-    THoldSampler(const TGraph& c, double start, double initial)
+    THoldSampler(const TGraph& c, double initial, double gridStep)
         : times_(c.Times.data()),
           values_(c.Values),
           n_(c.SampleCount()),
           shift_(c.TimeShift),
           scale_(c.GetScale()),
-          before_(n_ > 0 && c.Times[0] + c.TimeShift == start ? c.Values[0] : initial) {}
+          initial_(initial),
+          gridStep_(gridStep) {}
 
     void Seek(double t) { j_ = FirstAtOrAfter(times_, n_, shift_, t); }
 
     /// RoundToInt of the values at the ascending times t[0..count) into out[0], out[stride],
-    /// ...: a Double below 2^51 rounds the same in Double.
+    /// ...
     void Codes(const double* t, size_t count, int64_t* out, size_t stride) {
+        if (const int s = SamplesAtTimes(times_, n_, shift_, gridStep_, t, count, j_); s >= 0) {
+            // The grid's times are the samples themselves: each its own value.
+            window_.resize(count);
+            values_.Read(static_cast<size_t>(s), count, window_.data());
+            for (size_t k = 0; k < count; ++k) out[k * stride] = Code(window_[k] * scale_);
+            j_ = s + static_cast<int>(count);
+            return;
+        }
         int j = j_;
+        const double* const times = times_;
+        const double shift = shift_;
         for (size_t k = 0; k < count; ++k) {
-            j = WalkTo(times_, n_, shift_, t[k], j);
-            const double v = (j == 0 ? before_ : values_[j - 1]) * scale_;
-            out[k * stride] =
-                std::fabs(v) < 0x1p51 ? static_cast<int64_t>(NearestEven(v)) : Exact(v);
+            j = WalkTo(times, n_, shift, t[k], j);
+            // The sample at or after the time, when the time is at it; else the one before.
+            int at = j - 1;
+            if (j < n_) {
+                const double x = times[j] + shift;
+                const double before = j > 0 ? times[j - 1] + shift : x - gridStep_;
+                if (x - t[k] <= OneTimeTolerance(gridStep_, x - before)) at = j;
+            }
+            out[k * stride] = Code((at < 0 ? initial_ : values_[static_cast<size_t>(at)]) * scale_);
         }
         j_ = j;
     }
 
 private:
+    /// RoundToInt of v: a Double below 2^51 rounds the same in Double.
+    static int64_t Code(double v) {
+        return std::fabs(v) < 0x1p51 ? static_cast<int64_t>(NearestEven(v)) : Exact(v);
+    }
     [[gnu::noinline]] static int64_t Exact(double v) { return RoundToInt(v); }
 
     const double* times_;
     const TCurveValues& values_;
     int n_;
     double shift_, scale_;
-    double before_;
+    double initial_, gridStep_;
+    MasReal window_;  // the samples of the times on the record's own grid
     int j_ = 0;
 };
 
@@ -626,9 +743,10 @@ struct TSamplers {
 
 TSamplers MakeSamplers(const TDataGrid& g) {
     TSamplers s;
-    for (const TGraph* c : g.Curves.Analog) s.Analog.emplace_back(*c);
+    const double step = 1 / g.Rate;
+    for (const TGraph* c : g.Curves.Analog) s.Analog.emplace_back(*c, step);
     for (size_t i = 0; i < g.Curves.Discrete.size(); ++i)
-        s.Discrete.emplace_back(*g.Curves.Discrete[i], g.MinX, g.Data->Digitals[i].State);
+        s.Discrete.emplace_back(*g.Curves.Discrete[i], g.Data->Digitals[i].State, step);
     return s;
 }
 
@@ -681,9 +799,17 @@ std::string_view FormatLines(const TDataGrid& g, TSamplers& s, int64_t first, in
             p = PutNumber(p, line + 1, 10);
             *p++ = ',';
             p = PutNumber(p, g.Microseconds(line), 10);
-            for (size_t i = 0; i < fields; ++i) {
+            for (size_t i = 0; i < analog; ++i) {
+                if (codes[i] >= -99999 && codes[i] <= 999999) {
+                    p = PutCommaAndSix(p, codes[i]);
+                } else {
+                    *p++ = ',';
+                    p = PutNumber(p, codes[i], 6);
+                }
+            }
+            for (size_t i = analog; i < fields; ++i) {
                 *p++ = ',';
-                p = PutNumber(p, codes[i], i < analog ? 6 : 1);
+                p = PutNumber(p, codes[i], 1);
             }
             *p++ = '\r';
             *p++ = '\n';

@@ -5,9 +5,12 @@
 //
 // Every curve is sampled onto one grid t(k) = GetMinX + k / SampleRate, k = 0 .. N - 1, with
 // N = Trunc((GetMaxX + 0.000001 - GetMinX) * SampleRate) + 1 (the data range of the whole
-// display). Analog curves are interpolated linearly between the samples around each grid time
-// (time shift and display scale applied); discrete curves (Kind 1) hold the value of the
-// sample before each grid time, the channel's State before their first sample. A grid time
+// display). A grid time at a sample's time (time shift applied) writes that sample with its own
+// value, analog or discrete: the two times, computed two ways, are one time when they lie within
+// OneTimeTolerance (NumericUtils.h) of each other, so that an export on the record's own grid
+// writes every sample as it is, at its own line. Between samples, analog curves are interpolated
+// linearly and discrete curves (Kind 1) hold the value of the sample before the grid time, the
+// channel's State before their first sample; the display scale is applied to both. A grid time
 // outside a curve's samples takes the value at the nearer end of the curve, so that every
 // data line has every field.
 //
@@ -19,12 +22,12 @@
 // spread each channel's values over the whole field.
 //
 // A sample the record does not have (a grid time on a gap, or between a gap and its
-// neighbour) is written as 99999, the missing-sample mark of the ASCII form. The 1991 form has
-// no such mark (a 1991 reader would take it for a value), so such an export is written in the
-// layout of the revision 1999, which has: the revision on the station line, 13 fields on an
-// analog channel line (primary and secondary 1, values as shown: "P") and 5 on a digital one,
-// the stamps as dd/mm/yyyy and the time multiplier 1 after the file type. Values then stay
-// below the mark.
+// neighbour; never a sample the record has) is written as 99999, the missing-sample mark of the
+// ASCII form. The 1991 form has no such mark (a 1991 reader would take it for a value), so such an
+// export is written in the layout of the revision 1999, which has: the revision on the station
+// line, 13 fields on an analog channel line (primary and secondary 1, values as shown: "P") and 5
+// on a digital one, the stamps as dd/mm/yyyy and the time multiplier 1 after the file type. Values
+// then stay below the mark.
 //
 // Both files are text lines ending in CR LF; the configuration texts are written in code page
 // 1251 as they are, the data file is plain ASCII.

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/hodograph/WindowGodograph.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "platform/ReadErrorReason.h"
 
 namespace {
 
@@ -85,6 +87,18 @@ void Commit(TPoleGraph& display, TStoredDisplay& s) {
     display.WindowCount = static_cast<int32_t>(display.Windows.size());
 }
 
+/// The read error box: what is wrong with the file and, when whole displays came before the
+/// damage, which of them is shown.
+std::string ReadErrorText(const std::string& reason, int complete, const std::string& shown) {
+    std::string text = kPrvReadErrorText;
+    if (!reason.empty()) text += "\n" + reason;
+    if (complete > 0)
+        text += (shown.empty() ? std::string("\nПоказан последний целиком прочитанный график")
+                               : "\nПоказан последний целиком прочитанный график «" + shown + "»") +
+                " (прочитано графиков: " + std::to_string(complete) + ").";
+    return text;
+}
+
 }  // namespace
 
 const TDataFileHeader& PrvHeader() {
@@ -146,20 +160,26 @@ bool LoadFromData(TPoleGraph& Display, const Bytes& Data) {
     const int32_t oldKind = Display.Kind, oldSubKind = Display.SubKind;
     const TConfigGraph oldConfig = Display.Config;
     TStoredDisplay last;
-    bool complete = false;
+    int complete = 0;  // displays read whole
+    std::string reason = kFileShorterText;
     const OwnFileRead result = ReadOwnData(
         Data, {}, [](const TDataFileHeader& h) { return HeaderMatchesExact(h, PrvHeader()); },
         [&](ByteReader& r, const TDataFileHeader&) {
-            while (!r.AtEnd()) {
-                last = ReadDisplay(r, Display);
-                complete = true;
+            try {
+                while (!r.AtEnd()) {
+                    last = ReadDisplay(r, Display);
+                    ++complete;
+                }
+            } catch (const ReadError& e) {
+                reason = ReadErrorReason(e);
+                throw;
             }
         },
         {});
     // A matching header with no display after it is a damaged file too.
-    if (result == OwnFileRead::Failed || (result == OwnFileRead::Read && !complete))
-        ShowError(kPrvReadErrorText);
-    if (complete) {
+    if (result == OwnFileRead::Failed || (result == OwnFileRead::Read && complete == 0))
+        ShowError(ReadErrorText(reason, complete, last.Name));
+    if (complete > 0) {
         Commit(Display, last);
     } else {
         Display.Kind = oldKind;
@@ -167,7 +187,7 @@ bool LoadFromData(TPoleGraph& Display, const Bytes& Data) {
         Display.Config = oldConfig;
     }
     Display.ApplyWindowSettings();
-    return complete;
+    return complete > 0;
 }
 
 bool LoadFromFile(TPoleGraph& Display, const std::string& FileName) {

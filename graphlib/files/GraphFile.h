@@ -50,8 +50,11 @@ bool SaveToFile(const TPoleGraph& Display, const std::string& FileName);
 /// it has are replaced). A missing file gives false and changes nothing. Otherwise
 /// SourceFormat becomes 100; a foreign header gives false silently; a read error (a short or
 /// damaged file, an unreadable one, a display type without window classes) shows
-/// "Ошибка чтения с файла!". The display changes only when a complete display was read, and
-/// the result says so. Every sub-window then takes the window settings of the loaded Config.
+/// "Ошибка чтения с файла!" with what is wrong with the file under it and, when whole
+/// displays came before the damage, the last of them, which is shown. The display changes
+/// only when a complete display was read, and the result says so. Every sub-window then takes
+/// the window settings of the loaded Config. A file cut exactly where a display ends is a
+/// whole file of the displays before it: nothing in the file tells them apart.
 bool LoadFromFile(TPoleGraph& Display, const std::string& FileName);
 
 /// The same over the bytes of a file already read.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -26,6 +28,59 @@ void GatherBits(const uint64_t* words, size_t a, size_t b, unsigned from, unsign
     }
     ones |= words[b] & tail;
     zeros |= ~words[b] & tail;
+}
+
+/// The extremes of stored 16-bit values and the smallest of their magnitudes, the gaps left out
+/// (where the column marks them); Empty for gaps only.
+struct TStoredExtremes {
+    int Min = 0, Max = 0;
+    unsigned MinAbs = 0;
+    bool Empty = true;
+};
+
+/// Eight 16-bit values in one register.
+using TLanes16 = int16_t __attribute__((vector_size(16)));
+using TULanes16 = uint16_t __attribute__((vector_size(16)));
+
+/// The extremes of v[0..n); a whole block of 64 eight values at a time.
+TStoredExtremes StoredExtremes(const int16_t* v, size_t n, bool marks) {
+    TStoredExtremes e;
+    if (n == 64) {
+        const TLanes16 gap = TLanes16{} + INT16_MIN, top = TLanes16{} + INT16_MAX;
+        TLanes16 lo = top, hi = gap;
+        TULanes16 small = TULanes16{} + UINT16_MAX;
+        for (size_t k = 0; k < n; k += 8) {
+            TLanes16 x;
+            std::memcpy(&x, v + k, sizeof x);
+            const TLanes16 isGap = marks ? TLanes16(x == gap) : TLanes16{};  // -1 at a gap
+            const TLanes16 low = (x & ~isGap) | (top & isGap);  // a gap is never the least
+            lo = low < lo ? low : lo;
+            hi = x > hi ? x : hi;  // a gap is the least value of all
+            const TULanes16 sign = TULanes16(x >> 15);
+            const TULanes16 magnitude = ((TULanes16(x) ^ sign) - sign) | TULanes16(isGap);
+            small = magnitude < small ? magnitude : small;
+        }
+        int l = INT16_MAX, h = INT16_MIN;
+        unsigned a = UINT16_MAX;
+        for (int k = 0; k < 8; ++k) {
+            l = std::min<int>(l, lo[k]);
+            h = std::max<int>(h, hi[k]);
+            a = std::min<unsigned>(a, small[k]);
+        }
+        // Gaps only: the least and greatest are the marks put in their place.
+        if (marks && l == INT16_MAX && h == INT16_MIN) return e;
+        return {l, h, a, false};
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const int x = v[i];
+        if (marks && x == INT16_MIN) continue;
+        const unsigned magnitude = static_cast<unsigned>(x < 0 ? -x : x);
+        if (e.Empty) e = {x, x, magnitude, false};
+        e.Min = std::min(e.Min, x);
+        e.Max = std::max(e.Max, x);
+        e.MinAbs = std::min(e.MinAbs, magnitude);
+    }
+    return e;
 }
 
 }  // namespace
@@ -72,20 +127,58 @@ TMinMax TCurveValues::Column::BitRange(size_t first, size_t last) const {
 
 const TMinMaxPyramid& TCurveValues::Column::Levels() const {
     if (Pyramid) return *Pyramid;
-    // Block by block: each block of samples is converted and its extremes taken while it is
-    // still in the cache.
-    constexpr size_t kBlock = 64 * TMinMaxPyramid::kFirstBlock;
     const size_t n = Samples.Size();
-    MasReal buffer(std::min(kBlock, n));
     TMinMaxPyramid& p = Pyramid.emplace();
     p.Begin(n);
-    for (size_t s = 0; s < n; s += kBlock) {
-        const size_t m = std::min(kBlock, n - s);
-        Samples.ValuesInto(buffer.data(), s, m, A, B);
-        p.Add(buffer.data(), s, m);
+    if (Samples.Storage() == TSampleColumn::TStorage::Int16 && A != 0 && std::isfinite(A) &&
+        std::isfinite(B)) {
+        Int16Blocks(p);
+    } else {
+        // Block by block: each block of samples is converted and its extremes taken while it is
+        // still in the cache.
+        constexpr size_t kBlock = 64 * TMinMaxPyramid::kFirstBlock;
+        MasReal buffer(std::min(kBlock, n));
+        for (size_t s = 0; s < n; s += kBlock) {
+            const size_t m = std::min(kBlock, n - s);
+            Samples.ValuesInto(buffer.data(), s, m, A, B);
+            p.Add(buffer.data(), s, m);
+        }
     }
     p.End();
     return p;
+}
+
+void TCurveValues::Column::Int16Blocks(TMinMaxPyramid& p) const {
+    constexpr size_t kBlock = TMinMaxPyramid::kFirstBlock;
+    const size_t n = Samples.Size();
+    const int16_t* v = Samples.Int16Data();
+    const bool marks = Samples.MarksGaps();
+    double buffer[kBlock];
+    for (size_t first = 0, b = 0; first < n; first += kBlock, ++b) {
+        const size_t count = std::min(kBlock, n - first);
+        const TStoredExtremes s = StoredExtremes(v + first, count, marks);
+        if (s.Empty) {
+            p.SetFirstBlock(b, {});
+            continue;
+        }
+        // A * v + B keeps the order of v (or turns it round): the extremes are those of the
+        // stored values, exactly as the values' own would be.
+        double lo = A * s.Min + B, hi = A * s.Max + B;
+        if (A < 0) std::swap(lo, hi);
+        double minAbs;
+        if (lo >= 0)
+            minAbs = std::fabs(lo);
+        else if (hi <= 0)
+            minAbs = std::fabs(hi);
+        else if (B == 0)
+            minAbs = std::fabs(A) * s.MinAbs;
+        else {  // values on both sides of 0 past an offset: the block's values themselves
+            Samples.ValuesInto(buffer, first, count, A, B);
+            p.Add(buffer, first, count);
+            continue;
+        }
+        p.SetFirstBlock(b, {lo, hi, minAbs, false});
+    }
 }
 
 TCurveValues::TCurveValues(TSharedReal values) : doubles_(std::move(values)) {}

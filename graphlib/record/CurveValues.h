@@ -126,6 +126,8 @@ private:
         /// Extremes of bits first..last, a word at a time.
         TMinMax BitRange(size_t first, size_t last) const;
         const TMinMaxPyramid& Levels() const;
+        /// Level 1 of the pyramid of an Int16 column from its stored values.
+        void Int16Blocks(TMinMaxPyramid& p) const;
     };
 
     TSharedReal doubles_;                   // the values, unless column_ is set

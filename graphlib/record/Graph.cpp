@@ -207,8 +207,8 @@ void TGraph::Read(ByteReader& r) {
     // the display, which needs both before its first picture.
     const uint8_t* const stored = r.Take(16 * n);
     MasReal times, values;
-    times.reserve(n);
-    values.reserve(n);
+    ReserveFresh(times, n);
+    ReserveFresh(values, n);
     TTimeOrderScan order;
     TMinMaxPyramid pyramid;
     pyramid.Begin(n);

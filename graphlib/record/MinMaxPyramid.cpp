@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/HugePages.h"
+
 namespace {
 
 /// a < b ? a : b and its mirror: a value that is no number (a gap of the record) never
@@ -105,10 +107,23 @@ void TMinMaxPyramid::Begin(size_t n) {
     if (n < kFirstBlock) return;
     const size_t blocks = (n + kFirstBlock - 1) / kFirstBlock;
     Level first;
-    first.min.resize(blocks);
-    first.max.resize(blocks);
-    first.minAbs.resize(blocks);
+    for (std::vector<double>* a : {&first.min, &first.max, &first.minAbs}) {
+        a->reserve(blocks);
+        MapAhead(a->data(), blocks * sizeof(double));  // every block is written
+        a->resize(blocks);
+    }
     levels_.push_back(std::move(first));
+}
+
+void TMinMaxPyramid::SetFirstBlock(size_t b, const TMinMax& m) {
+    if (levels_.empty() || b >= levels_.front().min.size()) return;
+    TGather g;
+    g.lo = m.Min;
+    g.hi = m.Max;
+    g.loAbs = m.MinAbs;
+    g.empty = m.Empty;
+    Level& L = levels_.front();
+    g.Store(L.min, L.max, L.minAbs, b);
 }
 
 void TMinMaxPyramid::Add(const double* values, size_t first, size_t count) {

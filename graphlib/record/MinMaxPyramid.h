@@ -39,6 +39,10 @@ public:
     /// Takes samples values[0..count) as samples first.. of the array; `first` is a multiple of
     /// kFirstBlock and every call but the last hands over a multiple of kFirstBlock samples.
     void Add(const double* values, size_t first, size_t count);
+    /// Takes the extremes of block b of level 1 (samples b * kFirstBlock on), found by the
+    /// caller from samples that are not doubles, in place of Add for that block; m.Empty for a
+    /// block of gaps only.
+    void SetFirstBlock(size_t b, const TMinMax& m);
     /// Builds the levels above level 1 once every sample was added.
     void End();
     void Clear();

@@ -15,7 +15,7 @@ struct Overload : F... {
 template <class... F>
 Overload(F...) -> Overload<F...>;
 
-bool Bit(const RawVector<uint64_t>& words, size_t i) {
+bool Bit(const TBitWords& words, size_t i) {
     return (words[i / 64] >> (i % 64)) & 1u;
 }
 
@@ -31,7 +31,7 @@ constexpr T GapMark() {
 
 double TSampleColumn::Raw(size_t i) const {
     return std::visit(Overload{[](const std::monostate&) { return 0.0; },
-                               [i](const RawVector<uint64_t>& w) { return Bit(w, i) ? 1.0 : 0.0; },
+                               [i](const TBitWords& w) { return Bit(w, i) ? 1.0 : 0.0; },
                                [this, i](const auto& v) {
                                    using T = std::decay_t<decltype(v[0])>;
                                    if constexpr (std::is_integral_v<T>)
@@ -48,7 +48,7 @@ bool TSampleColumn::IsGap(size_t i) const {
 size_t TSampleColumn::CountGaps() const {
     return std::visit(
         Overload{[](const std::monostate&) { return size_t{0}; },
-                 [](const RawVector<uint64_t>&) { return size_t{0}; },
+                 [](const TBitWords&) { return size_t{0}; },
                  [this](const auto& v) {
                      using T = std::decay_t<decltype(v[0])>;
                      const auto end = v.begin() + static_cast<ptrdiff_t>(size_);
@@ -77,7 +77,7 @@ void TSampleColumn::ValuesInto(MasReal& out, double A, double B) const {
 void TSampleColumn::ValuesInto(double* out, size_t first, size_t count, double A, double B) const {
     const size_t end = first + count;
     std::visit(Overload{[](const std::monostate&) {},
-                        [&](const RawVector<uint64_t>& w) {
+                        [&](const TBitWords& w) {
                             for (size_t i = first; i < end; ++i)
                                 out[i - first] = Bit(w, i) ? A + B : B;
                         },
@@ -99,24 +99,46 @@ void TSampleColumn::ValuesInto(double* out, size_t first, size_t count, double A
 }
 
 uint64_t* TSampleColumn::MakeBits(size_t n) {
-    uint64_t* words = Make<uint64_t>(n, (n + 63) / 64);
-    std::fill(words, words + (n + 63) / 64, 0);  // words are filled by OR
-    return words;
+    RawVector<uint64_t> words((n + 63) / 64);
+    MapAhead(words.data(), words.size() * sizeof(uint64_t));
+    std::fill(words.begin(), words.end(), 0);  // words are filled by OR
+    data_ = TBitWords(std::move(words));
+    size_ = n;
+    marksGaps_ = false;
+    return BitWords();
+}
+
+void MakeBitColumns(const std::vector<TSampleColumn*>& columns, size_t n) {
+    if (columns.empty()) return;
+    // Each column's words start a cache line of their own.
+    const size_t words = (n + 63) / 64, stride = (words + 7) / 8 * 8;
+    const size_t bytes = std::max<size_t>(columns.size() * stride, 1) * sizeof(uint64_t);
+    uint64_t* block = static_cast<uint64_t*>(AllocateLargeBlock(bytes));
+    const std::shared_ptr<uint64_t[]> held(block,
+                                           [bytes](uint64_t* p) { FreeLargeBlock(p, bytes); });
+    MapAhead(block, bytes);
+    // A mapping of its own comes zeroed from the system.
+    if (LargeBlockBytes(bytes) == 0) std::fill(block, block + bytes / sizeof(uint64_t), 0);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        TSampleColumn& col = *columns[c];
+        col.data_ = TBitWords(held, block + c * stride, words);
+        col.size_ = n;
+        col.marksGaps_ = false;
+    }
 }
 
 void TSampleColumn::Reserve(size_t n) {
-    std::visit(
-        Overload{[](std::monostate&) {}, [n](RawVector<uint64_t>& w) { w.reserve((n + 63) / 64); },
-                 [n](auto& v) {
-                     if (v.size() < n) v.resize(n);
-                 }},
-        data_);
+    std::visit(Overload{[](std::monostate&) {}, [n](TBitWords& w) { w.reserve((n + 63) / 64); },
+                        [n](auto& v) {
+                            if (v.size() < n) v.resize(n);
+                        }},
+               data_);
 }
 
 void TSampleColumn::DropRoom() {
-    std::visit(Overload{[](std::monostate&) {}, [](RawVector<uint64_t>&) {},
-                        [this](auto& v) { v.resize(size_); }},
-               data_);
+    std::visit(
+        Overload{[](std::monostate&) {}, [](TBitWords&) {}, [this](auto& v) { v.resize(size_); }},
+        data_);
 }
 
 namespace {
@@ -160,9 +182,9 @@ void TSampleColumn::Truncate(size_t n) {
     if (n >= size_) return;
     size_ = n;
     std::visit(Overload{[](std::monostate&) {},
-                        [n](RawVector<uint64_t>& w) {
+                        [n](TBitWords& w) {
                             w.resize((n + 63) / 64);
-                            if (n % 64) w.back() &= (uint64_t(1) << (n % 64)) - 1;
+                            if (n % 64) w.data()[w.size() - 1] &= (uint64_t(1) << (n % 64)) - 1;
                         },
                         [n](auto& v) { v.resize(n); }},
                data_);
@@ -184,7 +206,7 @@ void TSampleColumn::Prefetch(size_t first, size_t count) const {
     if (first >= size_) return;
     count = std::min(count, size_ - first);
     std::visit(Overload{[](const std::monostate&) {},
-                        [&](const RawVector<uint64_t>& w) { __builtin_prefetch(&w[first / 64]); },
+                        [&](const TBitWords& w) { __builtin_prefetch(w.data() + first / 64); },
                         [&](const auto& v) {
                             const char* p = reinterpret_cast<const char*>(v.data() + first);
                             const size_t bytes = count * sizeof(v[0]);
@@ -197,4 +219,10 @@ void ReserveFresh(MasReal& a, size_t n) {
     if (a.capacity() >= n) return;
     a.reserve(n);
     AdviseHugePages(a.data(), n * sizeof(double));
+}
+
+void MakeFresh(MasReal& a, size_t n) {
+    ReserveFresh(a, n);
+    MapAhead(a.data(), n * sizeof(double));
+    a.assign(n, 0.0);
 }

@@ -47,9 +47,68 @@ struct TNoInitAllocator : std::allocator<T> {
 template <class T>
 using RawVector = std::vector<T, TNoInitAllocator<T>>;
 
+/// The 64-bit words of a column of bits: an array of its own, or a part of a block that the
+/// columns of one read share (MakeBitColumns), so that the many short columns of a record's
+/// digital channels take one large block, which the system can back with huge pages, instead of
+/// each its own pages. A copy has words of its own; a part grows into an array of its own.
+class TBitWords {
+public:
+    TBitWords() = default;
+    explicit TBitWords(RawVector<uint64_t> words) : own_(std::move(words)) {}
+    /// `size` words at `part`, within a block that `block` holds.
+    TBitWords(std::shared_ptr<uint64_t[]> block, uint64_t* part, size_t size)
+        : block_(std::move(block)), part_(part), size_(size) {}
+    TBitWords(const TBitWords& other) : own_(other.begin(), other.end()) {}
+    TBitWords& operator=(const TBitWords& other) {
+        if (this != &other) *this = TBitWords(other);
+        return *this;
+    }
+    TBitWords(TBitWords&&) noexcept = default;
+    TBitWords& operator=(TBitWords&&) noexcept = default;
+
+    uint64_t* data() { return part_ ? part_ : own_.data(); }
+    const uint64_t* data() const { return part_ ? part_ : own_.data(); }
+    size_t size() const { return part_ ? size_ : own_.size(); }
+    size_t capacity() const { return part_ ? size_ : own_.capacity(); }
+    const uint64_t* begin() const { return data(); }
+    const uint64_t* end() const { return data() + size(); }
+    uint64_t operator[](size_t i) const { return data()[i]; }
+    void push_back(uint64_t w) { Own().push_back(w); }
+    void reserve(size_t n) {
+        if (n > capacity()) Own().reserve(n);
+    }
+    /// n words; the words added are 0.
+    void resize(size_t n) {
+        if (part_ && n <= size_)
+            size_ = n;
+        else
+            Own().resize(n, 0);
+    }
+
+private:
+    /// The words as an array of their own.
+    RawVector<uint64_t>& Own() {
+        if (part_) {
+            own_.assign(part_, part_ + size_);
+            block_.reset();
+            part_ = nullptr;
+            size_ = 0;
+        }
+        return own_;
+    }
+
+    RawVector<uint64_t> own_;
+    std::shared_ptr<uint64_t[]> block_;  // the shared block; null: own_
+    uint64_t* part_ = nullptr;
+    size_t size_ = 0;  // of the part
+};
+
 /// Room for n values in `a`, an array about to be filled for the first time (a record's times):
 /// memory it gets anew is asked for huge pages, as a large column's is.
 void ReserveFresh(MasReal& a, size_t n);
+/// `a` made n values long (0) for a reader that fills every one of them: its memory got as by
+/// ReserveFresh and mapped at once (MapAhead).
+void MakeFresh(MasReal& a, size_t n);
 
 /// The stored samples of one channel.
 class TSampleColumn {
@@ -82,9 +141,7 @@ public:
             case TStorage::Float64:
                 return A * (*std::get_if<RawVector<double>>(&data_))[i] + B;
             case TStorage::Bits:
-                return ((*std::get_if<RawVector<uint64_t>>(&data_))[i / 64] >> (i % 64)) & 1u
-                           ? A + B
-                           : B;
+                return ((*std::get_if<TBitWords>(&data_))[i / 64] >> (i % 64)) & 1u ? A + B : B;
             default:
                 return 0;
         }
@@ -96,8 +153,9 @@ public:
     /// A * stored + B of samples first..first + count - 1 (all below Size()) into out[0..count).
     void ValuesInto(double* out, size_t first, size_t count, double A = 1, double B = 0) const;
 
-    /// Makes the column hold n samples of the given storage, their values undefined (bits 0);
-    /// returns the first (for Bits: the first 64-bit word, sample i in bit i % 64 of word
+    /// Makes the column hold n samples of the given storage, their values undefined (bits 0),
+    /// for a caller that writes every one of them: the memory is mapped at once (MapAhead).
+    /// Returns the first (for Bits: the first 64-bit word, sample i in bit i % 64 of word
     /// i / 64).
     int16_t* MakeInt16(size_t n) { return Make<int16_t>(n, n); }
     int32_t* MakeInt32(size_t n) { return Make<int32_t>(n, n); }
@@ -106,11 +164,12 @@ public:
     uint64_t* MakeBits(size_t n);
     /// The samples of a column of that storage (for Bits its 64-bit words).
     int16_t* Int16Data() { return std::get<RawVector<int16_t>>(data_).data(); }
+    const int16_t* Int16Data() const { return std::get<RawVector<int16_t>>(data_).data(); }
     int32_t* Int32Data() { return std::get<RawVector<int32_t>>(data_).data(); }
     float* Float32Data() { return std::get<RawVector<float>>(data_).data(); }
     double* Float64Data() { return std::get<RawVector<double>>(data_).data(); }
-    uint64_t* BitWords() { return std::get<RawVector<uint64_t>>(data_).data(); }
-    const uint64_t* BitWords() const { return std::get<RawVector<uint64_t>>(data_).data(); }
+    uint64_t* BitWords() { return std::get<TBitWords>(data_).data(); }
+    const uint64_t* BitWords() const { return std::get<TBitWords>(data_).data(); }
     /// Asks for samples first..first + count - 1 ahead of their use.
     void Prefetch(size_t first, size_t count) const;
     /// Room for n samples before the column moves in memory. The room of an integer or float
@@ -130,7 +189,7 @@ public:
     /// Appends `count` samples (at most 64) to a column of bits whose size is a multiple of 64:
     /// sample Size() + j is bit j of `word`.
     void PushBits(uint64_t word, size_t count) {
-        std::get<RawVector<uint64_t>>(data_).push_back(word);
+        std::get<TBitWords>(data_).push_back(word);
         size_ += count;
     }
     /// Frees the samples.
@@ -154,7 +213,7 @@ public:
 private:
     /// One typed array per storage, in the order of TStorage; Bits keeps 64 samples a word.
     using TData = std::variant<std::monostate, RawVector<int16_t>, RawVector<int32_t>,
-                               RawVector<float>, RawVector<double>, RawVector<uint64_t>>;
+                               RawVector<float>, RawVector<double>, TBitWords>;
 
     /// The sample goes into the room of the array (Reserve): one store, and the room made
     /// larger out of line when it is full.
@@ -172,12 +231,16 @@ private:
         a.resize(std::max<size_t>(16, 2 * a.size()));
     }
 
+    friend void MakeBitColumns(const std::vector<TSampleColumn*>& columns, size_t n);
+
     template <class T>
     T* Make(size_t samples, size_t elements) {
         data_ = RawVector<T>(elements);
         size_ = samples;
         marksGaps_ = false;
-        return std::get<RawVector<T>>(data_).data();
+        T* first = std::get<RawVector<T>>(data_).data();
+        MapAhead(first, elements * sizeof(T));
+        return first;
     }
 
     TData data_;
@@ -185,3 +248,7 @@ private:
                        // while appends fill it (Reserve), that of bits holds whole words
     bool marksGaps_ = false;
 };
+
+/// Makes each of `columns` a column of n bits, all 0, their words in one block that they share
+/// (TBitWords), mapped at once (MapAhead): the columns of a record's digital channels.
+void MakeBitColumns(const std::vector<TSampleColumn*>& columns, size_t n);

@@ -181,16 +181,20 @@ public:
         : c_(c), size_(static_cast<size_t>(c.BinaryRecordSize())), r_(r) {
         valueBytes_ = c.DataType == TComtradeDataType::Binary ? 2 : 4;
         stamps_ = !c.TimesFromRates();
-        ReserveFresh(r.Times, records);
-        r.Times.assign(records, 0.0);
+        MakeFresh(r.Times, records);
         r.Columns.resize(c.Channels.size());
         gaps_.assign(c.Channels.size(), 0);
         bits_.assign(static_cast<size_t>(c.DigitalCount), nullptr);
+        // The digital channels' columns share one block.
+        std::vector<TSampleColumn*> digital;
+        for (size_t i = static_cast<size_t>(std::max(c.AnalogCount, 0)); i < c.Channels.size(); ++i)
+            if (options.Wants(i)) digital.push_back(&r.Columns[i]);
+        MakeBitColumns(digital, records);
         for (size_t i = 0; i < c.Channels.size(); ++i) {
             if (!options.Wants(i)) continue;
             TSampleColumn& col = r.Columns[i];
             if (static_cast<int32_t>(i) >= c.AnalogCount) {
-                bits_[i - static_cast<size_t>(c.AnalogCount)] = col.MakeBits(records);
+                bits_[i - static_cast<size_t>(c.AnalogCount)] = col.BitWords();
                 anyBits_ = true;
             } else if (c.DataType == TComtradeDataType::Binary)
                 col.MakeInt16(records);

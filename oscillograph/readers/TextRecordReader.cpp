@@ -83,8 +83,7 @@ size_t CountSampleLines(std::string_view rest) {
 bool ReadSamples(TLineCursor& lines, size_t total, const TReadOptions& options, TReadResult& res) {
     TRecord& r = res.Record;
     const size_t channels = r.Channels.size();
-    ReserveFresh(r.Times, total);
-    r.Times.resize(total);
+    MakeFresh(r.Times, total);
     r.Columns.resize(channels);
     std::vector<double*> out(channels, nullptr);
     for (size_t i = 0; i < channels; ++i)

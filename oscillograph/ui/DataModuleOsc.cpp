@@ -165,7 +165,11 @@ TDataModuleOsc::TDataModuleOsc(QObject* parent) : QObject(parent), tmCommand(100
         return QFileDialog::getOpenFileName(DialogParent(), {}, {}, "Файли осцилограм (*.PRV)")
             .toStdString();
     };
-    SaveDialogComtrade = [this] { return ChooseComtradeFileName(DialogParent()); };
+    SaveDialogComtrade = [this] {
+        const TFormChild* w = ActiveRecordWindow();
+        return ChooseComtradeFileName(DialogParent(),
+                                      w && w->Display() ? ComtradeSaveFolder(*w->Display()) : "");
+    };
     dlgPrint = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, DialogParent());
         dialog.setOption(QAbstractPrintDialog::PrintToFile);

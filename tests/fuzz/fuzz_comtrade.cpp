@@ -1,19 +1,77 @@
 // The COMTRADE reader on hostile bytes: a configuration file and a data file, separated by the
 // first zero byte of the input. Whatever the bytes, the reader answers without a crash, a hang
 // or an allocation beyond what the data can hold, a record it accepts is consistent, and the
-// header read accepts the records the read of the samples accepts.
+// header read accepts the records the read of the samples accepts. The samples of a binary
+// record are the file's own, one by one, and the gaps it tells are the marks its columns hold.
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "oscillograph/readers/ComtradeConfig.h"
 #include "oscillograph/readers/ComtradeReader.h"
+#include "oscillograph/readers/ReaderFiles.h"
 
 namespace {
 void Check(bool ok) {
     if (!ok) std::abort();
+}
+
+/// Sample k of channel i as the binary data file holds it, read plainly: NaN for a gap.
+double FileSample(const TComtradeConfig& c, std::string_view dat, size_t k, size_t i) {
+    const size_t width = c.DataType == TComtradeDataType::Binary ? 2 : 4;
+    const size_t analog = static_cast<size_t>(c.AnalogCount);
+    const auto* q = reinterpret_cast<const uint8_t*>(dat.data()) + k * c.BinaryRecordSize() + 8;
+    const bool marks = c.MarksMissingSamples();
+    if (i >= analog) {
+        const size_t d = i - analog;
+        return (LoadLe16(q + width * analog + 2 * (d / 16)) >> (d % 16)) & 1u;
+    }
+    q += width * i;
+    switch (c.DataType) {
+        case TComtradeDataType::Binary: {
+            const auto v = static_cast<int16_t>(LoadLe16(q));
+            return marks && v == INT16_MIN ? NAN : static_cast<double>(v);
+        }
+        case TComtradeDataType::Binary32: {
+            const auto v = static_cast<int32_t>(LoadLe32(q));
+            return marks && v == INT32_MIN ? NAN : static_cast<double>(v);
+        }
+        default:
+            return std::bit_cast<float>(LoadLe32(q));
+    }
+}
+
+/// The samples and the told gaps of an accepted binary record against the file's bytes.
+void CheckBinarySamples(std::string_view cfg, std::string_view dat, const TReadResult& res) {
+    TComtradeConfig c;
+    std::string error;
+    std::vector<std::string> warnings;
+    if (!ParseComtradeConfig(cfg, TComtradeCharset::Windows, c, error, warnings) ||
+        c.DataType == TComtradeDataType::Ascii)
+        return;
+    const TRecord& r = res.Record;
+    Check(r.Times.size() * c.BinaryRecordSize() <= dat.size());
+    std::string gaps;
+    for (size_t i = 0; i < r.Columns.size(); ++i) {
+        const TSampleColumn& col = r.Columns[i];
+        for (size_t k = 0; k < col.Size(); ++k) {
+            const double want = FileSample(c, dat, k, i), got = col.Raw(k);
+            Check(got == want || (std::isnan(got) && std::isnan(want)));
+        }
+        if (const size_t n = col.CountGaps(); n > 0)
+            gaps += (gaps.empty() ? "" : ", ") + r.Channels[i].Name + " — " + std::to_string(n);
+    }
+    const std::string told = "пропущенные отсчёты (на графике разрывы, в анализах не участвуют): ";
+    size_t found = 0;
+    for (const std::string& w : res.Warnings)
+        if (w.starts_with(told)) found += w == told + gaps ? 1 : 2;
+    Check(found == (gaps.empty() ? 0 : 1));
 }
 }  // namespace
 
@@ -55,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         for (double t : r.Times) Check(!std::isnan(t));
+        CheckBinarySamples(cfg, dat, res);
     }
     return 0;
 }

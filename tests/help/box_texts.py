@@ -77,6 +77,8 @@ NOT_IN_BOOK = {
          r"Длина восстановленного сигнала не соответствует исходному",
          "the wavelet filter of the record windows, which reading a channel for a recorded "
          "waveform does not use"),
+        (r"Показан последний целиком прочитанный график( «)?|прочитано графиков",
+         "the graph file's read error: the test system writes graph files and never reads one"),
         (r"конфигурация|результаты",
          "the words of the configuration and results pages in the table of the result window's "
          "page words: a cut run names the page of its regime, never these two"),

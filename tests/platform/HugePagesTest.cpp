@@ -1,7 +1,9 @@
 // Large blocks: which sizes get a mapping of their own and how long it is; where the system
 // offers huge pages and has them free, a block is aligned to one, asked for them and backed by
 // them once touched; with huge pages not wanted (the path of a system without them) and from
-// the usual allocator the memory holds what is written to it.
+// the usual allocator the memory holds what is written to it. The rule by which blocks are asked
+// for huge pages, through what it sees of the system: the free count from /proc/buddyinfo's
+// text, and the pages asked for and given back within a second and after it.
 
 #include "platform/HugePages.h"
 
@@ -9,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -153,4 +156,75 @@ TEST(HugePages, AnArrayOfTheUsualAllocatorIsAskedForTheHugePagesWithinIt) {
         EXPECT_EQ(s.Eligible, 1);
     }
     EXPECT_GE(s.AnonHugeKb, 2048);
+}
+
+TEST(HugePages, TheFreeHugePagesAreTheBlocksOfAHugePageAndLargerTheSystemHasFree) {
+    constexpr size_t k4k = 4096, k64k = 65536;  // a huge page: 2^9 or 2^5 pages
+    const struct {
+        const char* text;
+        size_t page, free;
+    } cases[] = {
+        // Blocks exactly of a huge page count one each, smaller ones not at all.
+        {"Node 0, zone   Normal   3294  46962  5 4 3 2 1 0 0 7 0\n", k4k, 7},
+        {"Node 0, zone   Normal   3294  46962  5 4 3 2 1 0 9 0 0\n", k4k, 0},
+        // Larger blocks count the huge pages they hold; every zone counts.
+        {"Node 0, zone      DMA      0      0      0      0      0      0      0      0      1     "
+         " "
+         "1      3\n"
+         "Node 0, zone    DMA32      2      2      1      1      3      3      1      1      2     "
+         " "
+         "0    752\n"
+         "Node 0, zone   Normal   5537  21269  18529  12413   4741   1415    599    221     86     "
+         "28     28\n",
+         k4k, (1 + 3 * 2) + (0 + 752 * 2) + (28 + 28 * 2)},
+        {"Node 0, zone   Normal   1 1 1 1 1 4 2 0 0 0 0\n", k64k, 4 + 2 * 2},
+        // A text that names no zone says nothing.
+        {"", k4k, SIZE_MAX},
+        {"no such file\n", k4k, SIZE_MAX},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FreeHugePagesIn(c.text, c.page), c.free) << c.text;
+}
+
+TEST(HugePages, BlocksAreAskedForHugePagesAsFarAsTheSystemHasThemFreeBesideThoseAskedForLately) {
+    // The system as the rule sees it: huge pages offered, `free` of them free, a clock that
+    // moves only when the test moves it. Blocks of two huge pages each (not touched: no memory).
+    size_t free = 4;
+    auto now = std::chrono::steady_clock::now();
+    const ScopedValue<bool> wanted(HugePagesWanted, true);
+    const ScopedValue<THugePageView> view(
+        HugePageView,
+        THugePageView{[] { return true; }, [&] { return free; }, [&] { return now; }});
+    const size_t bytes = 2 * kHugePageBytes;
+    now += std::chrono::seconds(5);  // what other tests asked for is long past
+    void* a = AllocateLargeBlock(bytes);
+    void* b = AllocateLargeBlock(bytes);
+    void* refused = AllocateLargeBlock(bytes);  // the four free are asked for within the second
+    EXPECT_TRUE(AskedForHugePages(a));
+    EXPECT_TRUE(AskedForHugePages(b));
+    EXPECT_FALSE(AskedForHugePages(refused));
+    // A freed block gives back the pages it was asked for, and a refused one none.
+    FreeLargeBlock(refused, bytes);
+    void* c = AllocateLargeBlock(bytes);
+    EXPECT_FALSE(AskedForHugePages(c));
+    FreeLargeBlock(a, bytes);
+    void* d = AllocateLargeBlock(bytes);
+    EXPECT_TRUE(AskedForHugePages(d));
+    // A second on, what was asked for before is taken as touched (the system's free count says
+    // what is left); a block of then freed now gives back nothing of what is asked for now.
+    free = 2;
+    now += std::chrono::milliseconds(1500);
+    void* e = AllocateLargeBlock(bytes);
+    EXPECT_TRUE(AskedForHugePages(e));
+    FreeLargeBlock(b, bytes);
+    void* f = AllocateLargeBlock(bytes);
+    EXPECT_FALSE(AskedForHugePages(f));
+    // Huge pages not wanted: no block is asked for them.
+    FreeLargeBlock(e, bytes);
+    {
+        const ScopedValue<bool> off(HugePagesWanted, false);
+        void* g = AllocateLargeBlock(bytes);
+        EXPECT_FALSE(AskedForHugePages(g));
+        FreeLargeBlock(g, bytes);
+    }
+    for (void* block : {c, d, f}) FreeLargeBlock(block, bytes);
 }

@@ -57,7 +57,10 @@ int main(int argc, char* argv[]) {
     TDataModuleCom link;
     link.PortNumberSetting = [] { return Settings.PortNumber; };
     link.PortSpeedSetting = [] { return Settings.PortSpeed; };
-    link.OnDeviceInfo = [](const std::string& text) { ShowInfo(text); };
+    // The report comes in whatever wait read it: its box opens once the loop is free.
+    link.OnDeviceInfo = [&link](const std::string& text) {
+        link.ShowWhenFree(MsgKind::Information, [text] { return text; });
+    };
     link.OnLinkState = [&main] { main.ShowLinkState(); };
     link.OnLinkNotice = [&main](const std::string& text) { main.ShowLinkNotice(text); };
     TDataModPreview preview;

@@ -18,7 +18,9 @@
 
 #include "graphlib/core/ui/DialogKit.h"
 #include "graphlib/files/ComtradeExport.h"
+#include "graphlib/record/FileHeadGraph.h"
 #include "graphlib/record/PoleGraph.h"
+#include "platform/FileIO.h"
 #include "platform/MessageService.h"
 
 using DialogKit::Colon;
@@ -188,10 +190,17 @@ void TFormComtrade::done(int result) {
     QDialog::done(result);
 }
 
-std::string ChooseComtradeFileName(QWidget* parent) {
-    return QFileDialog::getSaveFileName(parent, QString(), QString(),
+std::string LastComtradeFolder;
+
+std::string ChooseComtradeFileName(QWidget* parent, const std::string& folder) {
+    return QFileDialog::getSaveFileName(parent, QString(), Q(folder),
                                         Q(std::string(kComtradeFileFilters)))
         .toStdString();
+}
+
+std::string ComtradeSaveFolder(const TPoleGraph& Display) {
+    if (!LastComtradeFolder.empty()) return LastComtradeFolder;
+    return Display.Head ? Display.Head->Folder : std::string();
 }
 
 int ExecuteComtradeDialog(TDataComtrade& Data, QWidget* parent) {
@@ -209,6 +218,7 @@ bool RunComtradeExport(const TPoleGraph& Display,
     data.FillFromPole(Display);
     if (ExecuteComtradeDialog(data, parent) != mrOk) return false;
     const std::string name = ChooseFileName ? ChooseFileName() : std::string();
-    if (name.empty()) return false;
-    return ExportComtrade(Display, data, name);
+    if (name.empty() || !ExportComtrade(Display, data, name)) return false;
+    LastComtradeFolder = ExtractFilePath(name);
+    return true;
 }

@@ -52,9 +52,17 @@ private:
     QTableWidget* sgDigital = nullptr;
 };
 
-/// The save dialog of an export: the file name chosen under "COMTRADE (*.cfg *.CFG)" (offered
-/// first) or "Все файлы (*)"; empty when cancelled.
-std::string ChooseComtradeFileName(QWidget* parent);
+/// The save dialog of an export, opened in `folder` (where empty, the dialog's own choice): the
+/// file name chosen under "COMTRADE (*.cfg *.CFG)" (offered first) or "Все файлы (*)"; empty
+/// when cancelled.
+std::string ChooseComtradeFileName(QWidget* parent, const std::string& folder = {});
+
+/// The folder of the files of the last export written (empty before the first).
+extern std::string LastComtradeFolder;
+
+/// The folder an export's save dialog opens in: that of the last export, else that of the
+/// display's record; empty when neither is known.
+std::string ComtradeSaveFolder(const TPoleGraph& Display);
 
 /// Runs the dialog on Data; on OK writes the parameters back. Returns 1 (OK) or 2 (Cancel).
 int ExecuteComtradeDialog(TDataComtrade& Data, QWidget* parent = nullptr);
@@ -62,7 +70,7 @@ int ExecuteComtradeDialog(TDataComtrade& Data, QWidget* parent = nullptr);
 /// The export command of a display of signals over time (Kind 1, SubKind 1; others are left
 /// alone): parameters from the display, the dialog, then, when it was accepted and
 /// ChooseFileName gives a name (the caller's save dialog; empty when cancelled), the export.
-/// Returns true when the files were written.
+/// Returns true when the files were written (their folder is then LastComtradeFolder).
 bool RunComtradeExport(const TPoleGraph& Display,
                        const std::function<std::string()>& ChooseFileName,
                        QWidget* parent = nullptr);

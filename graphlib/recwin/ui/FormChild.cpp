@@ -453,6 +453,8 @@ bool TFormChild::Print(QPrinter& printer) {
 
 bool TFormChild::ExportComtrade(const std::function<std::string()>& chooseFileName) {
     if (!display_) return false;
-    const auto saveDialog = [this] { return ChooseComtradeFileName(this); };
+    const auto saveDialog = [this] {
+        return ChooseComtradeFileName(this, ComtradeSaveFolder(*display_));
+    };
     return RunComtradeExport(*display_, chooseFileName ? chooseFileName : saveDialog, this);
 }

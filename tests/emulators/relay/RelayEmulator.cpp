@@ -79,6 +79,8 @@ std::vector<TRelayReply> TRelayEmulator::Receive(const uint8_t* data, size_t siz
         if (request[0] != Address) continue;  // another device's request
         Log.push_back({request[1], Word(request, 2), Word(request, 4)});
         ++counted_;
+        if (CountingRegister >= 0 && CountingRegister < static_cast<int>(Registers.size()))
+            ++Registers[static_cast<size_t>(CountingRegister)];
         const bool write = request[1] == 6 || request[1] == 16 || request[1] == 31;
         TRelayReply reply = write && Faults.RefuseWrites && Active()
                                 ? TRelayReply{Exception(Address, request[1], 4),
@@ -125,8 +127,10 @@ std::vector<uint8_t> TRelayEmulator::Answer(const std::vector<uint8_t>& q) {
 }
 
 bool TRelayEmulator::Active() const {
-    return Faults.AtRequest == 0 ||
-           (counted_ >= Faults.AtRequest && counted_ < Faults.AtRequest + Faults.Repeat);
+    if (Faults.AtRequest == 0) return true;
+    if (counted_ < Faults.AtRequest) return false;
+    const int since = counted_ - Faults.AtRequest;
+    return (Faults.Every > 0 ? since % Faults.Every : since) < Faults.Repeat;
 }
 
 TRelayReply TRelayEmulator::Spoil(std::vector<uint8_t> reply, uint8_t function) {

@@ -21,6 +21,7 @@ struct TRelayFaults {
     int LateMs = 0;               ///< reply this many milliseconds late
     int AtRequest = 0;            ///< 0: every request; n: only the n-th request counted from Arm()
     int Repeat = 1;  ///< with AtRequest n: the n-th request and the Repeat - 1 after it
+    int Every = 0;   ///< with AtRequest n: again every Every requests after the n-th (0: once)
 };
 
 /// One reply to send, after DelayMs.
@@ -47,6 +48,9 @@ public:
     TRelayFaults Faults;
     /// Milliseconds the relay takes to answer a request (a fault's LateMs instead, where set).
     int AnswerMs = 0;
+    /// A register that counts the requests the relay takes (a value of its own that changes
+    /// between any two reads); -1: none.
+    int CountingRegister = -1;
     std::vector<TRelayRequest> Log;  ///< every request addressed to this relay, in order
     /// Counts the writes the relay took (functions 6, 16 and 31): a device built on the
     /// registers reads its settings again when it changed.

@@ -5,10 +5,13 @@
 //
 //   relay_emulator [--address N] [--fill | --mrzs05m | --mrzs05m51 | --mrzs05l] [--crc]
 //                  [--count] [--foreign] [--silent] [--refuse] [--late MS] [--at N]
+//                  [--counter REG]
 //
 // --fill gives every register its own number as value; --mrzs05m, --mrzs05m51 and --mrzs05l
 // give the settings of an MRZS-05M (firmware 5.0 or 5.1) or an MRZS-05L (RelaySettings.h);
-// the fault switches spoil the replies (all of them, or only the N-th request with --at).
+// the fault switches spoil the replies (all of them, or only the N-th request with --at);
+// --counter makes register REG count the requests the relay takes (a value of the relay's own
+// that changes between any two reads).
 
 #include <csignal>
 #include <cstdio>
@@ -39,7 +42,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: relay_emulator [--address N] [--fill | --mrzs05m | --mrzs05m51 | "
                  "--mrzs05l] [--crc] [--count] [--foreign] [--silent] [--refuse] [--late MS] "
-                 "[--at N]\n");
+                 "[--at N] [--counter REG]\n");
     return 2;
 }
 
@@ -57,6 +60,8 @@ int main(int argc, char** argv) {
             faults.LateMs = std::atoi(argv[++i]);
         else if (a == "--at" && hasValue)
             faults.AtRequest = std::atoi(argv[++i]);
+        else if (a == "--counter" && hasValue)
+            relay.CountingRegister = std::atoi(argv[++i]);
         else if (a == "--fill")
             for (size_t r = 0; r < relay.Registers.size(); ++r)
                 relay.Registers[r] = static_cast<uint16_t>(r);

@@ -110,6 +110,8 @@ public:
         loseReport_ = type;
         loseReports_ = count;
     }
+    /// Loop time it last sent a report (a muted or stalled test set sends none).
+    int64_t LastSentMs() const { return lastSentMs_; }
     /// Reports the line lost so far.
     size_t RepliesLost() const { return repliesLost_; }
 

@@ -171,6 +171,37 @@ TEST(ResampleSignal, GridPointsOutsideTheSamples) {
     for (size_t i = 0; i < ov.size(); ++i) EXPECT_NEAR(ov[i], shifted[i], 1e-9) << i;
 }
 
+TEST(ResampleSignal, SamplesOnTheGridKeepTheirValuesBesideGaps) {
+    // Sample times made as a reader makes them (first time + k * (1 / rate)), a grid of the same
+    // rate added up from another start: the two differ in their last bits on many points. Each
+    // point at a sample is that sample, also right before or after a gap (NaN), and the edge
+    // samples of a waveform stay inside it where the grid starts earlier and ends later.
+    for (const double rate : {600.0, 1200.0, 4800.0, 10000.0}) {
+        const double step = 1.0 / rate, first = 0.1;
+        const int m = 60, before = 7;
+        MasReal t(m), v(m);
+        for (int k = 0; k < m; ++k) {
+            t[k] = first + k * step;
+            v[k] = k % 3 == 1 ? NAN : k + 1;
+        }
+        for (const TResampleOutside outside : {TResampleOutside::Hold, TResampleOutside::Zero}) {
+            MasReal ot, ov;
+            const double start = first - before / rate, end = first + (m - 1 + 5) / rate;
+            ResampleSignal(t, v, start, end, 1 / rate, 0, 1, ot, ov, outside);
+            ASSERT_EQ(ov.size(), static_cast<size_t>(m + before + 5)) << rate;
+            for (int k = 0; k < m; ++k) {
+                const double got = ov[static_cast<size_t>(k + before)];
+                if (std::isnan(v[k]))
+                    EXPECT_TRUE(std::isnan(got)) << rate << ": sample " << k;
+                else
+                    EXPECT_NEAR(got, v[k], 1e-9) << rate << ": sample " << k;
+            }
+            const double outsideValue = outside == TResampleOutside::Zero ? 0 : v[0];
+            EXPECT_EQ(ov[before - 1], outsideValue) << rate;
+        }
+    }
+}
+
 TEST(ResampleStepSignal, HoldsThePreviousValue) {
     const MasReal t = {0.0, 0.5, 1.0};
     const MasReal v = {1, 2, 3};

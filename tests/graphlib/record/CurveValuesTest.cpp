@@ -111,6 +111,13 @@ TEST(CurveValues, RangesOfStoredSamplesEqualAPlainScan) {
     };
     const Case cases[] = {
         {"int16 inverted", TStorage::Int16, Noise, -0.01, 2},
+        // 16-bit samples whose values keep one sign, or cross 0 with no offset, or hold the
+        // lowest value, which marks no gap here: the blocks' extremes from the stored values.
+        {"int16 above 0", TStorage::Int16, Noise, 0.5, 20000},
+        {"int16 below 0", TStorage::Int16, Noise, -0.25, -10000},
+        {"int16 no offset", TStorage::Int16, Noise, 0.01, 0},
+        {"int16 lowest", TStorage::Int16,
+         [](size_t i) { return i % 777 == 5 ? -32768.0 : Noise(i); }, -1, 0},
         {"float", TStorage::Float32, [](size_t i) { return std::sin(i * 0.01) * 7; }, 1, 0},
         {"bits mixed", TStorage::Bits, [](size_t i) { return double((i / 100) % 2); }, 2.5, -1},
         {"bits one edge", TStorage::Bits, [](size_t i) { return double(i == 1000); }, 1, 0},
@@ -140,14 +147,21 @@ TEST(CurveValues, GapsOfStoredSamplesAreNoNumberAndLeftOutOfRanges) {
     // value, float samples by NaN.
     const size_t n = 8000;
     auto gap = [](size_t i) { return i % 500 == 7 || (i >= 3000 && i < 3300); };
-    for (TStorage storage : {TStorage::Int16, TStorage::Float32}) {
+    const struct {
+        TStorage storage;
+        double A, B;
+    } cases[] = {{TStorage::Int16, 0.5, 1},
+                 {TStorage::Int16, 0.5, 0},
+                 {TStorage::Int16, -2, 0},
+                 {TStorage::Float32, 0.5, 1}};
+    for (const auto [storage, A, B] : cases) {
         TSampleColumn column = Column(storage, n, [&](size_t i) {
             if (!gap(i)) return Noise(i);
             return storage == TStorage::Int16 ? -32768.0 : std::nan("");
         });
         column.SetMarksGaps(true);
-        const MasReal widened = column.Values(0.5, 1);
-        const TCurveValues v(std::move(column), 0.5, 1);
+        const MasReal widened = column.Values(A, B);
+        const TCurveValues v(std::move(column), A, B);
         for (size_t i : {size_t{6}, size_t{7}, size_t{3100}, size_t{4000}})
             EXPECT_EQ(std::isnan(v[i]), gap(i)) << i;
         for (auto [first, last] : std::vector<std::pair<size_t, size_t>>{
@@ -165,6 +179,7 @@ TEST(CurveValues, GapsOfStoredSamplesAreNoNumberAndLeftOutOfRanges) {
             const TMinMax want = Scan(numbers, 0, numbers.size() - 1);
             EXPECT_EQ(got.Min, want.Min) << first << ".." << last;
             EXPECT_EQ(got.Max, want.Max) << first << ".." << last;
+            EXPECT_EQ(got.MinAbs, want.MinAbs) << first << ".." << last;
         }
     }
 }

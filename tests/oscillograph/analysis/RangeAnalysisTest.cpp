@@ -363,6 +363,29 @@ TEST(RangeAnalyses, GapsOfTheRecordAreLeftOutAndTold) {
     for (double x : fr) EXPECT_NEAR(x, 50, 1e-2);
 }
 
+TEST(RangeAnalyses, APeriodOnSamplesBetweenTwoGapsIsAnalysed) {
+    // Gaps one sample before and one after each period of samples a .. a + 200, the period
+    // placed at T = the time of sample a + 200: T - 1/F is sample a's time computed another
+    // way, a bit off it on many periods. No period reaches a gap.
+    for (const double rate : {10000.0, 4800.0 * 2.5}) {
+        const double step = 1 / rate;
+        const size_t perPeriod = static_cast<size_t>(std::lround(rate / 50));
+        auto d = synth::Display({{"Ia", 0, {{10, 1, 0.2}}}},
+                                synth::Grid(0.0371, step, 30 * (perPeriod + 2)));
+        TGraph& ia = Curve(*d, 0);
+        MasReal& v = ia.Values.Edit();
+        for (size_t i = 0; i < v.size(); i += perPeriod + 2) v[i] = std::nan("");
+        ia.DataChanged();
+        for (size_t a = 1; a + perPeriod < v.size(); a += perPeriod + 2) {
+            int count = 3;
+            TPeriodFourier f;
+            EXPECT_TRUE(AnalysePeriod(ia, ia.Times[a + perPeriod], 50, count, f))
+                << rate << ": sample " << a;
+            EXPECT_NEAR(f.Amplitudes[0], 10, 1e-3) << rate << ": sample " << a;
+        }
+    }
+}
+
 TEST(FourierRebuild, GivesBackTheAnalysedPeriod) {
     const synth::Signal s{"I", -4, {{100, 1, 0.3}, {20, 3, 1.0}, {7, 5, -0.5}}};
     auto d = synth::Display({s}, synth::Grid(0, 1e-4, 1001));

@@ -351,40 +351,51 @@ TEST_F(RunEndsUnderBoxes, ATestSetSaidNotStoppedIsStoppedWhileTheBoxStands) {
 }
 
 TEST_F(RunEndsUnderBoxes, AStopOnATestSetThatDoesNotAnswerIsSaidWithin2s) {
-    // The test set goes silent in the run's last point (its first step), and the user presses
-    // Stop: one box says that the link is lost, naming the outputs the silent test set may
-    // hold and what the Stop cut, soon enough to stand within 2 s on a loaded machine; the
+    // The test set goes silent in the run's last point (its first step), at the user's Stop or
+    // 600 ms before it (a frozen test set the run was not asking anything): one box says that
+    // the link is lost, naming the outputs the silent test set may hold and what the Stop cut,
+    // soon enough to stand within 2 s of the test set's last report on a loaded machine; the
     // switch shows the link lost. The test set back, the next Start runs with no box.
-    for (const ModuleRun& m : Modules()) {
-        SCOPED_TRACE(m.Name);
-        OpenOnItsDevice(m);
-        if (HasFatalFailure()) return;
-        messages.Clear();
-        int64_t stoppedMs = -1;
-        AtLastPoint(m, [&] {
-            emulator.Mute = true;
-            stoppedMs = loop.NowMs();
-            m.Stop();
-        });
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(Await(
-            loop, [&] { return messages.Count() > 0; }, "the box", 10000));
-        EXPECT_LE(loop.NowMs() - stoppedMs, 1500);
-        EXPECT_FALSE(link->Connected);
-        loop.Advance(5000);
-        EXPECT_TRUE(m.Ended());
-        // The outputs the run put on since its last stop the test set took: an MRZS plan's first
-        // step begins from zero.
-        const std::string on = m.Kind == mkMRZC ? "" : m.Outputs;
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{SilentBox(on, m.Cut)});
-        emulator.Mute = false;
-        ASSERT_TRUE(Await(
-            loop, [&] { return link->Connected && !link->StopUnconfirmed(); }, "the test set back",
-            10000));
-        NextStartRunsWithNoBox(m);
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(CloseModule(m.Kind, mrNo));
-    }
+    for (const ModuleRun& m : Modules())
+        for (const unsigned frozenMs : {0u, 600u}) {
+            SCOPED_TRACE(std::string(m.Name) + ", silent " + std::to_string(frozenMs) +
+                         " ms before the Stop");
+            OpenOnItsDevice(m);
+            if (HasFatalFailure()) return;
+            messages.Clear();
+            int64_t lastReport = -1;
+            Timer stop(static_cast<int>(std::max(frozenMs, 1u)), {}, &loop);
+            stop.OnTimer = [&] {
+                stop.SetEnabled(false);
+                m.Stop();
+            };
+            AtLastPoint(m, [&] {
+                emulator.Mute = true;
+                lastReport = emulator.LastSentMs();
+                if (frozenMs == 0)
+                    m.Stop();
+                else
+                    stop.SetEnabled(true);
+            });
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(Await(
+                loop, [&] { return messages.Count() > 0; }, "the box", 10000));
+            EXPECT_LE(messages.All()[0].openedMs - lastReport, 1700);
+            EXPECT_FALSE(link->Connected);
+            loop.Advance(5000);
+            EXPECT_TRUE(m.Ended());
+            // The outputs the run put on since its last stop the test set took: an MRZS plan's
+            // first step begins from zero, and its ramp puts Ia on after that.
+            const std::string on = m.Kind == mkMRZC ? (frozenMs > 0 ? "Ia" : "") : m.Outputs;
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{SilentBox(on, m.Cut)});
+            emulator.Mute = false;
+            ASSERT_TRUE(Await(
+                loop, [&] { return link->Connected && !link->StopUnconfirmed(); },
+                "the test set back", 10000));
+            NextStartRunsWithNoBox(m);
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(CloseModule(m.Kind, mrNo));
+        }
 }
 
 namespace {
@@ -771,6 +782,8 @@ TEST_F(RunEndsUnderBoxes, ADistancePointAfterARestartIsStoppedByItsInput) {
         ASSERT_TRUE(Await(
             loop, [&] { return dist->RunKind == -1; }, "the set's end", 60000, 5));
         EXPECT_TRUE(restarted);
+        ASSERT_TRUE(Await(
+            loop, [&] { return messages.Count() > 0; }, "the box", 5000));
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{kDeviceStoppedText});
         EXPECT_TRUE(link->DeviceStopped);
         EXPECT_EQ(emulator.StopMask(), 1);

@@ -27,6 +27,8 @@ constexpr double kRampTickSeconds = kStepTimerMs / 1000.0;
 constexpr int kBlinkShownMs = 400;
 constexpr int kBlinkBlankMs = 100;
 constexpr int kRestorePollMs = 10;
+/// The slices a pause is waited in.
+constexpr int64_t kPauseSliceMs = 20;
 /// An output whose applied report has not come for this long makes the run ask the test set.
 constexpr int kOutputReportMs = 1500;
 constexpr const char* kStart = "Старт";
@@ -507,7 +509,7 @@ void TMrzsRun::GoAgainFromStop() {
         if (TDataModuleCom* link = DataModuleCom) {
             endBoxHold_.emplace(*link);
             link->SendStopCommand();
-            link->AwaitStopAnswer();
+            link->AwaitStopWord();
         }
         if (!*alive) return;
         if (!Running) {
@@ -560,7 +562,13 @@ void TMrzsRun::StartTwoPhases() {
 bool TMrzsRun::Pause(double seconds) {
     const auto alive = alive_;
     const double ms = std::isfinite(seconds) ? std::clamp(seconds, 0.0, kMaxPause) * 1000 : 0;
-    AppLoop().Delay(static_cast<unsigned>(std::lround(ms)));
+    // In slices: a run that ends meanwhile (the link lost, the user's Stop) waits no further,
+    // and the box of its end opens at once.
+    EventLoop& loop = AppLoop();
+    for (const int64_t end = loop.NowMs() + std::llround(ms); loop.NowMs() < end;) {
+        loop.Delay(static_cast<unsigned>(std::min<int64_t>(end - loop.NowMs(), kPauseSliceMs)));
+        if (!*alive || Stopped) return false;
+    }
     return *alive && !Stopped;
 }
 
@@ -1058,16 +1066,36 @@ void TMrzsRun::CutRun(const std::string& cause, bool warning, bool stopNotTaken)
     EndRun(0);
 }
 
-void TMrzsRun::ShowEndReport(const std::string& restoreFailed) {
-    const TEndReport r = std::exchange(report_, {});
-    endBoxHold_.reset();
+bool TMrzsRun::EndUrgent() const {
+    // What the test set may still have on, or its silence, is said at once; the relay line's
+    // own failures come with the restore's.
+    return DataModuleCom && !report_.Said &&
+           (report_.Cause == kNoLinkText || report_.StopNotTaken ||
+            report_.Cause == kRelayNotResetText);
+}
+
+void TMrzsRun::SayEndNow() {
+    // The box opens at the first turn of the loop that holds no wait, the relay's restore going
+    // on under it, and says what the run's end found then.
+    report_.Said = true;
+    if (report_.Cause == kNoLinkText) DataModuleCom->SilenceSaid();
+    const TEndReport r = report_;
+    const auto alive = alive_;
+    DataModuleCom->ShowWhenFree(r.Warning ? MsgKind::Warning : MsgKind::Error, [this, alive, r] {
+        if (!*alive) return std::string();
+        endBoxHold_.reset();
+        return EndReportText(r, {});
+    });
+}
+
+std::string TMrzsRun::EndReportText(const TEndReport& r, const std::string& restoreFailed) {
     // Said as the link knows it now: a step begun without rest after stops the test set never
     // took, a test set silent still and what it may have on, a test set said not stopped that
-    // took a stop since (the one of the run's end, once it has its answer), which this box then
-    // says stopped.
+    // took a stop since (the one of the run's end, once its check has ended), which this box
+    // then says stopped.
     bool stoppedSince = false;
     if (TDataModuleCom* link = DataModuleCom; link && r.StopNotTaken) {
-        if (link->StopUnconfirmed()) link->AwaitStopAnswer();
+        if (link->StopUnconfirmed()) link->AwaitStopWord();
         stoppedSince = link->TakeStoppedAfterAll();
     }
     const std::string cause = stoppedSince                    ? std::string(kLineNoiseText)
@@ -1077,6 +1105,20 @@ void TMrzsRun::ShowEndReport(const std::string& restoreFailed) {
     std::string text;
     for (const std::string* line : {&cause, &r.Step, &restoreFailed})
         if (!line->empty()) text += (text.empty() ? "" : "\n") + *line;
+    return text;
+}
+
+void TMrzsRun::ShowEndReport(const std::string& restoreFailed) {
+    const TEndReport r = std::exchange(report_, {});
+    if (r.Said) {
+        // The run's box is said, or about to be (it lets the link's boxes go then): only what
+        // the restore left follows it.
+        if (!restoreFailed.empty() && DataModuleCom)
+            DataModuleCom->ShowWhenFree(MsgKind::Error, [restoreFailed] { return restoreFailed; });
+        return;
+    }
+    endBoxHold_.reset();
+    const std::string text = EndReportText(r, restoreFailed);
     if (text.empty()) return;
     if (r.Warning && restoreFailed.empty())
         ShowWarning(text);
@@ -1155,7 +1197,10 @@ void TMrzsRun::EndRun(int code) {
             if (OnScenarioEnd) OnScenarioEnd(code == 1);
         }
     }
-    if (!Restoring()) ShowEndReport({});
+    if (!Restoring())
+        ShowEndReport({});
+    else if (EndUrgent())
+        SayEndNow();
 }
 
 // ---- the restore of the relay and the scenario's next object ------------------------------------

@@ -247,8 +247,14 @@ private:
     /// The relay did not get its settings back: said loudly, a scenario stops there.
     void RestoreFailed();
     /// The one box of the run's end: its cause, the cut step and what the restore left
-    /// (empty: the relay got its settings back); nothing when there is nothing to say.
+    /// (empty: the relay got its settings back); nothing when there is nothing to say. Said
+    /// already (SayEndNow): what the restore left, in a box of its own.
     void ShowEndReport(const std::string& restoreFailed);
+    /// Whether the run's end is to be said before the relay has its switches back: it says
+    /// what the test set may still have on, or that it is silent.
+    bool EndUrgent() const;
+    /// The run's box opens as soon as the loop is free, the restore going on under it.
+    void SayEndNow();
     /// Clears the results of the plan's steps and shows them cleared.
     void ClearPlannedResults();
     void ContinueScenario();
@@ -301,7 +307,10 @@ private:
         bool Warning = false;
         std::string Restore;        // the relay line's failure in the restore after another cause
         bool StopNotTaken = false;  // the cause says a stop the test set never took
+        bool Said = false;          // its box opened before the restore ended (SayEndNow)
     } report_;
+    /// The box's text: the cause as the link knows it now, the cut step, what the restore left.
+    static std::string EndReportText(const TEndReport& r, const std::string& restoreFailed);
     /// The link's box about that stop waits for the run's, which opens once the relay got its
     /// switches back: the run's box says what the test set did meanwhile.
     std::optional<TDataModuleCom::StopBoxHold> endBoxHold_;

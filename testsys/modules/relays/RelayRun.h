@@ -82,8 +82,9 @@ public:
     /// follows the input.
     void RecordBinaryInputEvents();
     void ShowInputState(uint8_t states);
-    /// The link lost the test set during a point (OnRegimeAbort): LinkCut of that point.
-    void AbortRun() { LinkCut(PointUnderTest()); }
+    /// The link lost the test set during a point (OnRegimeAbort): LinkCut of that point; in the
+    /// pause between two points, of the next one.
+    void AbortRun() { LinkCut(pauseBefore_ >= 0 ? pauseBefore_ : PointUnderTest()); }
     /// The link cut the run before point `index` of the list was measured: the run ends, the
     /// points measured so far stay, and one box names the cut point.
     void LinkCut(int index);

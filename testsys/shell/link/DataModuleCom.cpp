@@ -22,6 +22,8 @@ constexpr int64_t kOwnStatusMs = 500;
 constexpr uint8_t kAllOutputs = 0x3F;
 /// How often a stop's check looks at its wait.
 constexpr int kStopCheckTickMs = 10;
+/// How often the link looks whether the test set fell silent.
+constexpr int kSilenceTickMs = 100;
 /// How often a run that waits for the stop's word looks at it.
 constexpr unsigned kStopWordStepMs = 1;
 
@@ -51,7 +53,10 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
       replyTimeout_(100, {}, loop),
       settings_(loop),
       stopTimer_(kStopCheckTickMs, {}, loop),
-      boxTimer_(kStopCheckTickMs, {}, loop) {
+      boxes_(
+          stops_, loop, [this] { return Downloading || streaming_; },
+          [this] { return stopBoxHolds_ > 0; }),
+      silenceTimer_(kSilenceTickMs, {}, loop) {
     PortNumberSetting = [] { return Settings.PortNumber; };
     PortSpeedSetting = [] { return Settings.PortSpeed; };
     PortDevice = [](int number) { return SerialPortDevicePath(number); };
@@ -72,7 +77,6 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
         if (!reader_.HasPartialFrame()) replyTimeout_.SetEnabled(false);
     };
     stopTimer_.OnTimer = [this] { StopCheckTimer(); };
-    boxTimer_.OnTimer = [this] { StopBoxTimer(); };
     TSentSettings::Line line;
     line.Free = [this] {
         return !PortUnusable && dComPort.IsOpen() && !silent_ && !streaming_ && !Downloading;
@@ -95,13 +99,19 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
         StopForPointAgain();
     };
     line.MayShowBox = [this] {
-        return !RegimeActive && !credit_.UnderWay() && stopBoxHolds_ == 0 && !showingStopBox_ &&
+        return !RegimeActive && !credit_.UnderWay() && stopBoxHolds_ == 0 && !boxes_.Showing() &&
                !Downloading && !streaming_ && loop_->WaitsUnderWay() == 0;
     };
     line.Notice = [this](const std::string& text) {
         if (OnLinkNotice) OnLinkNotice(text);
     };
     settings_.Attach(std::move(line));
+    silenceTimer_.OnTimer = [this] {
+        const bool portUp = !PortUnusable && dComPort.IsOpen();
+        if (silence_.FallenSilent(
+                {loop_->NowMs(), portUp && dComPort.InBuffUsed() > 0, Downloading || streaming_}))
+            TestSetSilent();
+    };
 
     dComPort.OnData = [this](const uint8_t* d, size_t n) { OnPortData(d, n); };
     dComPort.OnFailure = [this](const std::string&) { OnPortFailure(); };
@@ -115,6 +125,7 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
     PortUnusable = true;
     // Polling starts with the module, so the link comes up without waiting for a first stop.
     ComTimer.SetEnabled(true);
+    silenceTimer_.SetEnabled(true);
     DataModuleCom = this;
 }
 
@@ -259,10 +270,7 @@ void TDataModuleCom::dComPortTriggerLineError(int errorCode, bool lineBreak) {
     if (errorCode == 0 && !lineBreak) return;
     dComPort.FlushInBuffer();
     dComPort.FlushOutBuffer();
-    if (lineErrorShown_) return;
-    if (errorCode != 0) lineErrorDue_ = true;
-    if (lineBreak) lineBreakDue_ = true;
-    boxTimer_.SetEnabled(true);
+    boxes_.LineError(errorCode != 0, lineBreak);
 }
 
 // ---- operations ----
@@ -455,8 +463,10 @@ bool TDataModuleCom::ConfirmAnswering() {
         }
     }
     const int64_t start = loop_->NowMs();
+    const uint64_t silences = silences_;
     while (sent && statusCount_ - statusBefore < answers) {
-        if (PortUnusable) {
+        // Gone, or found fallen silent meanwhile: the asker learns it now.
+        if (PortUnusable || silences_ != silences) {
             sent = false;
             break;
         }
@@ -476,7 +486,7 @@ bool TDataModuleCom::ConfirmAnswering() {
     if (!sent) {
         MarkLinkLost();
         // Asked after a stop that ended a run: that stop's check would find the same.
-        SaySilentStop();
+        boxes_.SaySilentStop();
         return false;
     }
     // The answer (or a report before it) showed the test set off course.
@@ -641,7 +651,7 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
         case CmdDCStep:
             // A regime of the program's own: a stop still waiting for its word is past.
             stops_.RegimeSent();
-            silentStop_ = false;
+            boxes_.ForgetSilentStop();
             return;
         default:
             return;
@@ -660,60 +670,10 @@ bool TDataModuleCom::PointBeganWithoutStop() const {
     return credit_.UnderWay() && CreditStartTime() >= 0 && credit_.WithoutStop();
 }
 
-void TDataModuleCom::StopBoxTimer() {
-    const TStopConfirmation::Box box = stops_.BoxDue();
-    if (box == TStopConfirmation::Box::None && !silentStopDue_ && !lineErrorDue_ &&
-        !lineBreakDue_) {
-        boxTimer_.SetEnabled(false);
-        return;
-    }
-    // Shown from a timer of its own, not from the report, the port's handler or the check that
-    // decided it: the box is modal, the loop runs under it, and this timer's handler waits
-    // meanwhile while the check's timer and the reports go on. None over another of its own
-    // (the next follows it), none while a run waits for the stop's word (its box is the
-    // run's), none in the middle of a download or a bring-back's silence (a box would hold
-    // them, and the test set would take the rest of a stream for commands), and none while
-    // any wait is under way: it would stand until the box is answered (a run's point with its
-    // output on, its pause): the box comes at the first turn of the loop that holds none.
-    if (showingStopBox_ || stopBoxHolds_ > 0 || Downloading || streaming_ ||
-        loop_->WaitsUnderWay() > 0)
-        return;
-    FlagGuard showing(showingStopBox_);
-    if (lineErrorDue_ || lineBreakDue_) {
-        // A port error: both may come of one, in this order.
-        FlagGuard shown(lineErrorShown_);
-        if (std::exchange(lineErrorDue_, false)) ShowError(ComPortErrorText);
-        if (std::exchange(lineBreakDue_, false)) ShowError(ComPortBreakText);
-        return;
-    }
-    if (silentStopDue_) {
-        // A stop that ended a run, and a test set that did not answer its check: what it may
-        // have on, as the link knows it now.
-        silentStopDue_ = false;
-        std::string text = kNoLinkText;
-        if (const std::string on = stops_.OutputsMayBeOnText(); !on.empty()) text += "\n" + on;
-        if (const std::string what = std::exchange(silentStopText_, {}); !what.empty())
-            text += "\n" + what;
-        ShowWarning(text);
-        return;
-    }
-    // The word that a test set said not stopped has stopped comes after the box it follows,
-    // which a run may have shown as its own.
-    if (box == TStopConfirmation::Box::Stopped && BoxesStanding() > 0) return;
-    // A test set that may have its outputs on is an error; one stopped is said plainly.
-    const std::string text = stops_.TakeBoxText();
-    if (box == TStopConfirmation::Box::NotStopped)
-        ShowError(text);
-    else if (box == TStopConfirmation::Box::Stopped)
-        ShowInfo(text);
-    else
-        ShowWarning(text);
-}
-
 void TDataModuleCom::StopCheckTimer() {
     if (!stops_.Pending()) {
         stopTimer_.SetEnabled(false);
-        silentStop_ = false;
+        boxes_.ForgetSilentStop();
         return;
     }
     TStopConfirmation::Now now;
@@ -731,18 +691,18 @@ void TDataModuleCom::StopCheckTimer() {
     try {
         const TStopConfirmation::Step step = stops_.Tick(now);
         // The check decided the box that the test set did not stop.
-        if (stops_.BoxDue() != TStopConfirmation::Box::None) boxTimer_.SetEnabled(true);
+        if (stops_.BoxDue() != TStopConfirmation::Box::None) boxes_.StopBoxDue();
         switch (step) {
             case TStopConfirmation::Step::None:
                 return;
             case TStopConfirmation::Step::PortGone:
                 // The port is gone: the stop goes again when the test set is back.
                 stopOwed_ = true;
-                SaySilentStop();
+                boxes_.SaySilentStop();
                 return;
             case TStopConfirmation::Step::LinkLost:
                 MarkLinkLost();
-                SaySilentStop();
+                boxes_.SaySilentStop();
                 return;
             case TStopConfirmation::Step::StartsLost:
                 AbandonAwaitedSteps(true);
@@ -760,25 +720,32 @@ void TDataModuleCom::StopCheckTimer() {
     } catch (const SerialPortError&) {
         stops_.Drop();
         Disconnect();
-        SaySilentStop();
+        boxes_.SaySilentStop();
     }
 }
 
-void TDataModuleCom::SayIfSilent(const std::string& what) {
-    if (!stops_.Pending()) return;
-    silentStop_ = true;
-    silentStopText_ = what;
-}
-
-void TDataModuleCom::SilenceSaid() {
-    silentStop_ = silentStopDue_ = false;
-    silentStopText_.clear();
-}
-
-void TDataModuleCom::SaySilentStop() {
-    if (!std::exchange(silentStop_, false)) return;
-    silentStopDue_ = true;
-    boxTimer_.SetEnabled(true);
+void TDataModuleCom::TestSetSilent() {
+    // The run under way (a point, its pause, a question over it) ends with its box, which says
+    // the link lost with what it may hold; the stop that ended a run says it otherwise; with
+    // neither, the link says the outputs the test set may hold.
+    // A stop that ended a run (its end, the user's Stop) says it with what it cut: the run is
+    // over, whatever its window still winds up.
+    const bool runEnded = stops_.Pending() && boxes_.SilentStopAsked();
+    ++silences_;
+    MarkLinkLost();
+    if (stops_.Pending()) {
+        stops_.Drop();
+        boxes_.SaySilentStop();
+    }
+    if (RegimeActive) {
+        RegimeActive = false;
+        TimerControlConnectInActiveRegim.SetEnabled(false);
+    }
+    ComTimer.SetEnabled(true);
+    // A dropped port aborted its regime then; a run between its points finds the port gone at
+    // its next question.
+    if (OnRegimeAbort && !PortUnusable && !runEnded) OnRegimeAbort();
+    boxes_.SaySilent();
 }
 
 bool TDataModuleCom::AwaitStopWord(const std::function<bool()>& goesOn) {
@@ -797,16 +764,6 @@ bool TDataModuleCom::AwaitStopWord(const std::function<bool()>& goesOn) {
         if (goesOn && !goesOn()) return false;
     }
     return true;
-}
-
-void TDataModuleCom::AwaitStopAnswer() {
-    // The check ends by itself on a silent test set; this bounds a line that keeps it asking.
-    const int64_t limit = 2 * (AnswerLimitMs + LineLoopMs() + kOwnStatusMs);
-    const int64_t start = loop_->NowMs();
-    const uint64_t answers = stops_.Answers();
-    while (stops_.Pending() && stops_.Answers() == answers && !PortUnusable &&
-           loop_->NowMs() - start < limit)
-        loop_->Delay(kStopWordStepMs);
 }
 
 std::string TDataModuleCom::TakeNotStoppedText() {
@@ -1381,6 +1338,7 @@ void TDataModuleCom::ArmWatchdog() {
 
 void TDataModuleCom::OnPortData(const uint8_t* data, size_t size) {
     const size_t whole = reader_.GoodFrames();
+    if (size > 0) silence_.Heard(loop_->NowMs());
     reader_.Feed(data, size);
     // A whole reply shows that the test set answers, also while a hook holds the replies back
     // (a box open over the reply that raised it): the link does not read as lost meanwhile.
@@ -1433,6 +1391,7 @@ void TDataModuleCom::NoteAnswer() {
 
 uint8_t TDataModuleCom::Rule(const TTestSetReply& reply) {
     NoteAnswer();
+    boxes_.Heard();
     ++replyCount_;
     lastReplyMs_ = loop_->NowMs();
     if (stopOwed_ && !Downloading && !streaming_) {
@@ -1548,7 +1507,7 @@ uint8_t TDataModuleCom::Rule(const TStatusReply& r) {
             SendStopCommand();
             break;
     }
-    if (stops_.BoxDue() != TStopConfirmation::Box::None) boxTimer_.SetEnabled(true);
+    if (stops_.BoxDue() != TStopConfirmation::Box::None) boxes_.StopBoxDue();
     TakeReportedOutputKind(r.OutputKind);
     MultimeterMode = (r.Flags & StatusMultimeter) != 0;
     GpsStartPending = (r.Flags & StatusGpsStartPending) != 0;

@@ -16,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ByteStream.h"
@@ -23,10 +24,12 @@
 #include "platform/SerialPort.h"
 #include "testsys/shell/link/AwaitedOutputs.h"
 #include "testsys/shell/link/BringBack.h"
+#include "testsys/shell/link/LinkBoxes.h"
 #include "testsys/shell/link/LinkRecords.h"
 #include "testsys/shell/link/PointCredit.h"
 #include "testsys/shell/link/ReportCount.h"
 #include "testsys/shell/link/SentSettings.h"
+#include "testsys/shell/link/SilenceWatch.h"
 #include "testsys/shell/link/StopConfirmation.h"
 #include "testsys/shell/link/StreamCount.h"
 #include "testsys/shell/link/TestSetCommands.h"
@@ -44,10 +47,6 @@ struct TDownloadProgress {
 /// test set reports otherwise).
 extern int AnalogInputCount;
 extern bool AnalogFunctionsAvailable;
-
-/// Texts of the link.
-inline constexpr const char* ComPortErrorText = "Ошибка COM-порта!";
-inline constexpr const char* ComPortBreakText = "Разрыв связи с COM-портом!";
 
 class TDataModuleCom {
 public:
@@ -407,10 +406,6 @@ public:
     /// waits went meanwhile. The link's box that the test set did not stop waits as long: it is
     /// the waiting run's to show.
     bool AwaitStopWord(const std::function<bool()>& goesOn = {});
-    /// Waits (the windows alive) until the test set answered the stop under check once: it
-    /// took it, or did not (the stop goes again), or the link is lost. A box that says what
-    /// that stop found is decided after it. Nothing when no stop is being checked.
-    void AwaitStopAnswer();
     /// Loop time the last stop went out (the check's sends again included); 0 before any.
     int64_t LastStopSentMs() const { return lastStopSentMs_; }
     /// While one lives, the link's box that the test set did not stop waits for the run that
@@ -445,9 +440,17 @@ public:
     /// says so ("Нет связи с устройством!"), with `what` (the point, phase or step the stop cut;
     /// empty after a complete run) on a line of its own, unless a run's box said the link lost
     /// first (SilenceSaid). Nothing when no stop is being checked.
-    void SayIfSilent(const std::string& what);
-    /// A run said the link lost in its own box: the stop that ended it says it no more.
-    void SilenceSaid();
+    void SayIfSilent(const std::string& what) { boxes_.SayIfSilent(what); }
+    /// A run said the link lost in its own box (or will say it, once its box opens): the stop
+    /// that ended it says it no more, nor does the link's box of a silent test set.
+    void SilenceSaid() { boxes_.SilenceSaid(); }
+    /// A window's box of one of the link's reports (a hook) or of a port callback: it opens as
+    /// the link's own boxes do, at the first turn of the loop that holds no wait, with the text
+    /// `text` gives then (nothing when empty). A box opened from the hook itself would open
+    /// inside whatever wait read the report, and hold it until answered.
+    void ShowWhenFree(MsgKind kind, std::function<std::string()> text) {
+        boxes_.ShowWhenFree(kind, std::move(text));
+    }
 
     /// Restarts the in-regime watchdog. Every report restarts it while a regime runs, and the
     /// poll tick arms it when it finds a regime running without it.
@@ -569,10 +572,6 @@ private:
     void NoteCommandSent(uint8_t code);
     /// The check of a stop: asks, sends the stop again, decides its box.
     void StopCheckTimer();
-    /// Shows the link's boxes: a port error's and those of the stops' checks.
-    void StopBoxTimer();
-    /// The check of a stop that ended a run found the test set silent: said, if asked for.
-    void SaySilentStop();
     /// A regime runs that no run of the program began: it goes off.
     void StopStrayRegime();
     void ClearOutputSteps();
@@ -607,10 +606,6 @@ private:
     std::deque<HeldReply> held_;
     static constexpr size_t kMostHeldReplies = 1024;
     bool streaming_ = false;  // a download procedure runs, its end or abort pause included
-    // A port error's boxes due (shown from the box timer), and one of them open.
-    bool lineErrorDue_ = false;
-    bool lineBreakDue_ = false;
-    bool lineErrorShown_ = false;
     bool stateRequested_ = false;
     bool stopOwed_ = false;  // the link was lost: the next report gets the stop command
     uint64_t linksLost_ = 0;
@@ -671,17 +666,17 @@ private:
     // The stop's confirmation, and the regimes the program runs.
     TStopConfirmation stops_;
     Timer stopTimer_;
-    // The boxes the checks decide, and a port error's, are shown from a timer of their own: the
-    // check's timer and the port's handler go on under them (a handler waiting under its box
-    // is not run again meanwhile).
-    Timer boxTimer_;
-    bool showingStopBox_ = false;
-    // A run ended with the stop under check (SayIfSilent): a silent test set is said, with the
-    // run's text; and that box due.
-    bool silentStop_ = false;
-    bool silentStopDue_ = false;
-    std::string silentStopText_;
     int stopBoxHolds_ = 0;  // runs that wait for the stop's word: its box is held
+    // The boxes the checks decide, a port error's and a silent test set's, shown when the loop
+    // is free.
+    TLinkBoxes boxes_;
+    // A test set that falls silent, looked for a few times a second.
+    TSilenceWatch silence_;
+    Timer silenceTimer_;
+    uint64_t silences_ = 0;  // how often it was found fallen silent
+    /// The test set fell silent: the link is lost, a run under way ends with its box, and the
+    /// outputs it may hold are said.
+    void TestSetSilent();
     // Stops sent to a running test set whose regime-end report has not come, whether the test
     // set runs as its reports say, and a run it began with such a stop unanswered.
     int stopsUnanswered_ = 0;

@@ -121,9 +121,10 @@ void EndStopNotTaken(const std::string& what, const std::function<void()>& stopR
     std::optional<TDataModuleCom::StopBoxHold> hold;
     if (DataModuleCom) hold.emplace(*DataModuleCom);
     // The box is the run's from here, whatever the test set does while the run ends. Its text
-    // is decided once the test set answered the run's last stop: one that took it is stopped.
+    // is decided once the check of the run's last stop has ended, its sends again included: it
+    // says what the test set answered last, and one that took any of them is stopped.
     stopRun();
-    if (DataModuleCom) DataModuleCom->AwaitStopAnswer();
+    if (DataModuleCom) DataModuleCom->AwaitStopWord();
     ShowWarning(HeadlineAndWhat(StopNotTakenHeadline(), what));
 }
 

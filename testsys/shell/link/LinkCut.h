@@ -84,9 +84,9 @@ TStopWord PauseAfterStop(TDataModuleCom* link, unsigned pauseMs,
 /// with the outputs that may be on when it was not shown yet.
 std::string StopNotTakenHeadline();
 /// Ends a run at a stop the test set took none of: `stopRun` ends it (its stop goes once more),
-/// then, once the test set answered that stop, one warning box, StopNotTakenHeadline and on a
-/// line of its own what was cut. The link's boxes wait meanwhile: that the test set stopped
-/// later is said after it.
+/// then, once the check of that stop has ended (the link's sends again included), one warning
+/// box, StopNotTakenHeadline and on a line of its own what was cut. The link's boxes wait
+/// meanwhile: that the test set stopped later is said after it.
 void EndStopNotTaken(const std::string& what, const std::function<void()>& stopRun);
 
 /// The binary inputs closed at rest (bit i = input i+1), for a run about to give the relay its

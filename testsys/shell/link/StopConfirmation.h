@@ -108,8 +108,6 @@ public:
     Step Tick(const Now& now);
     /// Whether a stop waits for the test set's word.
     bool Pending() const { return check_.Pending; }
-    /// The answers the checks judged so far: a stop taken, or one the test set did not take.
-    uint64_t Answers() const { return answers_; }
 
     // ---- the boxes ----
     enum class Box {
@@ -163,7 +161,6 @@ private:
     // The outputs that may be on at a test set that fell silent (or its port went) during a
     // stop's check, until it is seen idle.
     uint8_t lostOutputs_ = 0;
-    uint64_t answers_ = 0;
     bool notStoppedSaid_ = false;
     bool notStoppedTold_ = false;
     int64_t lastStopMs_ = 0;  // when the last stop went out

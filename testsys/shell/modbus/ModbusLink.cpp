@@ -34,13 +34,46 @@ std::string Asked(const TModbusRequest& request) {
     return "запись " + Registers(request.Start, request.Count);
 }
 
+/// Why a request goes again or waits for a quiet line, as its texts say it.
+const char* Cause(ModbusRepeatCause cause) {
+    switch (cause) {
+        case ModbusRepeatCause::NoAnswer:
+            return "нет ответа";
+        case ModbusRepeatCause::Spoilt:
+            return "ответ искажён";
+        case ModbusRepeatCause::Foreign:
+            return "ответ не по порядку запросов";
+    }
+    return "";
+}
+
+const char* Doubt(ModbusDoubt why) {
+    switch (why) {
+        case ModbusDoubt::Try:
+            return "ответ мог быть на прежнюю попытку";
+        case ModbusDoubt::Owner:
+            return "ответ мог быть на прежний запрос";
+        case ModbusDoubt::Differ:
+            return "ответы на попытки различаются";
+        case ModbusDoubt::Held:
+            return "ответ мог быть задержанным ответом на прежний запрос";
+        case ModbusDoubt::Spoilt:
+            return Cause(ModbusRepeatCause::Spoilt);
+        case ModbusDoubt::Foreign:
+            return Cause(ModbusRepeatCause::Foreign);
+        case ModbusDoubt::None:
+            break;
+    }
+    return "проверка ответа";
+}
+
 }  // namespace
 
 std::string ModbusRepeatText(const TModbusRequest& request, int attempt, int attempts,
-                             bool timedOut, int timeOutMs) {
-    return std::string("Повтор запроса (") + (timedOut ? "нет ответа" : "ответ искажён") +
-           "): " + Asked(request) + ", попытка " + std::to_string(attempt) + " из " +
-           std::to_string(attempts) + ", до " + FormatSeconds(timeOutMs) + " с";
+                             ModbusRepeatCause cause, int timeOutMs) {
+    return std::string("Повтор запроса (") + Cause(cause) + "): " + Asked(request) + ", попытка " +
+           std::to_string(attempt) + " из " + std::to_string(attempts) + ", до " +
+           FormatSeconds(timeOutMs) + " с";
 }
 
 std::string ModbusWaitText(const TModbusRequest& request, int attempts, int timeOutMs) {
@@ -48,16 +81,21 @@ std::string ModbusWaitText(const TModbusRequest& request, int attempts, int time
            ", до " + FormatSeconds(timeOutMs) + " с";
 }
 
-std::string ModbusAskAgainText(const TModbusRequest& request, bool answersDiffer, int timeOutMs) {
-    return std::string("Повтор запроса (") +
-           (answersDiffer ? "ответы на попытки различаются" : "ответ мог быть на прежний запрос") +
-           "): " + Asked(request) + ", до " + FormatSeconds(timeOutMs) + " с";
+std::string ModbusAskAgainText(const TModbusRequest& request, ModbusDoubt why, int timeOutMs) {
+    return std::string("Повтор запроса (") + Doubt(why) + "): " + Asked(request) + ", до " +
+           FormatSeconds(timeOutMs) + " с";
+}
+
+std::string ModbusQuietText(const TModbusRequest& request, ModbusDoubt why, int quietMs) {
+    return "Ожидание тишины на линии " + FormatSeconds(quietMs) + " с (" + Doubt(why) +
+           "): " + Asked(request);
 }
 
 std::string ModbusAnswersDifferText(const TModbusRequest& request) {
     return "Ответы устройства на повторы запроса различаются (" + Asked(request) +
            "): значения в устройстве менялись во время обмена, или линия задерживает ответы. "
-           "Повторите команду.";
+           "Повторите команду: ответ, пришедший без сбоя, принимается сразу, каким бы ни было "
+           "значение. Если сообщение появляется снова, проверьте линию связи с устройством.";
 }
 
 int ModbusLineTimeMs(size_t bytes, int baud) {
@@ -77,7 +115,6 @@ TModbusLink::TModbusLink(EventLoop* loop)
       loop_(loop),
       lostTimer_(kLostPortDelayMs, {}, loop),
       quiet_(loop),
-      checkTimeOut_(loop),
       slow_(ModbusSlowAnswerMs, {}, loop) {
     waitData.OnPacket = [this](const uint8_t* data, size_t size) { waitDataPacket(data, size); };
     waitData.OnTimeout = [this] { waitDataTimeout(); };
@@ -87,9 +124,10 @@ TModbusLink::TModbusLink(EventLoop* loop)
     lostTimer_.OnTimer = [this] { PortLost(); };
     quiet_.OnTimer = [this] {
         quiet_.SetEnabled(false);
-        Step(answers_.Quiet(), {});
+        // Quiet unless bytes came within the wait (it reached its bound) or a piece of a frame
+        // is still waiting for the rest.
+        Step(answers_.Quiet(Now() - lastByteMs_ >= QuietMs() && waitData.Collected() == 0));
     };
-    checkTimeOut_.OnTimer = [this] { RetryOrFail(true); };
     slow_.OnTimer = [this] {
         slow_.SetEnabled(false);
         if (waitData.Enabled() && OnModbusWaiting)
@@ -133,6 +171,8 @@ void TModbusLink::SetRelayPort(TModbusTransport* port) {
     port_ = port;
     if (port_) {
         port_->SetReceiver([this](const uint8_t* data, size_t size) {
+            answers_.Heard();
+            lastByteMs_ = Now();
             if (quiet_.Enabled()) WaitQuiet();  // a byte: the line is not quiet yet
             if (waitData.Enabled())
                 waitData.Receive(data, size);
@@ -189,24 +229,17 @@ void TModbusLink::SendModbusRequest(const TModbusRequest& request) {
 
 void TModbusLink::SendFresh() {
     quiet_.SetEnabled(false);
-    checkTimeOut_.SetEnabled(false);
     slow_.SetEnabled(false);
-    answers_.Begin(ModbusAnswerLook(ModbusRequest, static_cast<size_t>(waitData.PacketSize)));
+    voided_ = false;
+    answers_.Begin(ModbusRequest, static_cast<size_t>(std::max(waitData.PacketSize, 1)));
     if (TimeOutMs() > ModbusSlowAnswerMs) slow_.SetEnabled(true);
-    waitData.SetEnabled(true);
     SendTry();
 }
 
 void TModbusLink::SendTry() {
     quiet_.SetEnabled(false);
     if (ModbusRetries > 0) slow_.SetEnabled(false);
-    if (answers_.Checking()) {
-        // What comes may be any try's answer: the frames are heard until the check's time-out.
-        waitData.Listen();
-        checkTimeOut_.SetEnabled(false);  // counted afresh from this try
-        checkTimeOut_.SetInterval(TimeOutMs());
-        checkTimeOut_.SetEnabled(true);
-    }
+    waitData.SetEnabled(true);  // the try's own time-out
     RxSize = 0;
     RxBuffer.fill(0);
     if (RelayPortFailed) {
@@ -252,7 +285,6 @@ void TModbusLink::StopSequence() {
     answers_.End();
     waitData.SetEnabled(false);
     quiet_.SetEnabled(false);
-    checkTimeOut_.SetEnabled(false);
     slow_.SetEnabled(false);
 }
 
@@ -262,52 +294,65 @@ void TModbusLink::waitDataPacket(const uint8_t* data, size_t size) {
         return;
     }
     slow_.SetEnabled(false);
-    const std::vector<uint8_t> frame(data, data + size);
+    const std::span<const uint8_t> frame(data, size);
     bool good = size <= RxBuffer.size() &&
                 CheckModbusReplyBytes(ModbusRequest, frame) == ModbusReplyFault::None;
     // The image takes only read replies that fit in it.
     if (good && IsModbusRead(ModbusRequest.Function) && ModbusRequest.Variant == 1)
         good = size_t{ModbusRequest.Start} + ModbusReplyWordCount(frame, ModbusRequest.Function) <=
                RegisterImage.size();
-    Step(answers_.Frame(frame, good, Now()), frame);
+    if (!good && size <= RxBuffer.size()) {  // kept where the failure path shows what came
+        RxBuffer.fill(0);
+        RxSize = static_cast<int>(size);
+        std::copy(data, data + size, RxBuffer.begin());
+    }
+    Step(answers_.Frame(frame, good, Now()));
 }
 
-void TModbusLink::Step(ModbusAnswerStep step, const std::vector<uint8_t>& frame) {
+void TModbusLink::Step(ModbusAnswerStep step) {
     switch (step) {
-        case ModbusAnswerStep::Take:
+        case ModbusAnswerStep::Take: {
             quiet_.SetEnabled(false);
-            checkTimeOut_.SetEnabled(false);
             waitData.SetEnabled(false);
-            Take(answers_.Answer());
+            const std::vector<uint8_t> answer = answers_.Answer();
+            Take(answer);
             return;
+        }
         case ModbusAnswerStep::Listen:
             Listen();
             return;
-        case ModbusAnswerStep::Wait:  // the check's time-out runs on
-            waitData.Listen();
+        case ModbusAnswerStep::Void:
+            // Not trusted: the request goes again once the line has been quiet, as a repeat
+            // (one attempt, however many pieces of frames come meanwhile).
+            if (voided_) {
+                Listen();
+                return;
+            }
+            ++ModbusRetries;
+            if (ModbusRetries >= ModbusRetryLimit || !ModbusRequestRepeatable(ModbusRequest)) {
+                FailRequest();
+                return;
+            }
+            voided_ = true;
+            voidCause_ = answers_.Doubt() == ModbusDoubt::Spoilt ? ModbusRepeatCause::Spoilt
+                                                                 : ModbusRepeatCause::Foreign;
+            Listen();
             return;
         case ModbusAnswerStep::Check:
             if (!ModbusRequestRepeatable(ModbusRequest)) {
-                FailSequence(ModbusFailedText);
+                FailRequest();
                 return;
             }
             if (OnModbusWaiting)
                 OnModbusWaiting(
-                    ModbusAskAgainText(ModbusRequest, answers_.Differing(), TimeOutMs()));
+                    voided_ ? ModbusRepeatText(ModbusRequest, ModbusRetries + 1, ModbusRetryLimit,
+                                               voidCause_, TimeOutMs())
+                            : ModbusAskAgainText(ModbusRequest, answers_.Doubt(), TimeOutMs()));
+            voided_ = false;
             SendTry();
             return;
-        case ModbusAnswerStep::Repeat:
-            waitData.SetEnabled(false);
-            RxBuffer.fill(0);
-            RxSize = 0;
-            if (!frame.empty() && frame.size() <= RxBuffer.size()) {
-                std::copy(frame.begin(), frame.end(), RxBuffer.begin());
-                RxSize = static_cast<int>(frame.size());
-            }
-            RetryOrFail(frame.empty());
-            return;
         case ModbusAnswerStep::Differ:
-            FailSequence(ModbusAnswersDifferText(ModbusRequest));
+            FailRequest();
             return;
     }
 }
@@ -316,14 +361,20 @@ void TModbusLink::Listen() {
     waitData.Listen();
     if (!quiet_.Enabled()) listenUntil_ = Now() + TimeOutMs();
     WaitQuiet();
+    if (OnModbusWaiting)
+        OnModbusWaiting(ModbusQuietText(ModbusRequest, answers_.Doubt(), QuietMs()));
+}
+
+int TModbusLink::QuietMs() const {
+    const int lineMs =
+        ModbusLineTimeMs(size_t(TxSize) + size_t(std::max(waitData.PacketSize, 0)), LineBaud);
+    return answers_.QuietMs(lineMs, TimeOutMs());
 }
 
 void TModbusLink::WaitQuiet() {
-    const int lineMs =
-        ModbusLineTimeMs(size_t(TxSize) + size_t(std::max(waitData.PacketSize, 0)), LineBaud);
     const int64_t left = std::max<int64_t>(1, listenUntil_ - Now());
     quiet_.SetEnabled(false);  // counted afresh from now
-    quiet_.SetInterval(static_cast<int>(std::min<int64_t>(answers_.QuietMs(lineMs), left)));
+    quiet_.SetInterval(static_cast<int>(std::min<int64_t>(QuietMs(), left)));
     quiet_.SetEnabled(true);
 }
 
@@ -331,7 +382,7 @@ void TModbusLink::Take(const std::vector<uint8_t>& frame) {
     RxBuffer.fill(0);
     std::copy(frame.begin(), frame.end(), RxBuffer.begin());
     RxSize = static_cast<int>(frame.size());
-    answers_.End();  // what its other tries still owe is owed from now on
+    answers_.End();  // what its other tries still have to get is heard from now on
     const bool read = IsModbusRead(ModbusRequest.Function);
     if (read && ModbusRequest.Variant == 1) StoreRegisterImage();
     if (read && DecodeReplies && OnModbusDecode) OnModbusDecode(ModbusRequest.Start);
@@ -341,7 +392,8 @@ void TModbusLink::Take(const std::vector<uint8_t>& frame) {
 }
 
 void TModbusLink::waitDataTimeout() {
-    RetryOrFail(true);
+    answers_.TimedOut();
+    RetryOrFail(ModbusRepeatCause::NoAnswer);
 }
 
 void TModbusLink::Chain() {
@@ -357,23 +409,27 @@ void TModbusLink::Chain() {
 }
 
 void TModbusLink::ModbusRetryOrFail() {
-    RetryOrFail(false);
+    RetryOrFail(ModbusRepeatCause::Spoilt);
 }
 
-void TModbusLink::RetryOrFail(bool timedOut) {
+void TModbusLink::RetryOrFail(ModbusRepeatCause cause) {
     waitData.SetEnabled(false);
     quiet_.SetEnabled(false);
-    checkTimeOut_.SetEnabled(false);
     ++ModbusRetries;
     if (ModbusRetries < ModbusRetryLimit && ModbusRequestRepeatable(ModbusRequest)) {
         if (OnModbusWaiting)
             OnModbusWaiting(ModbusRepeatText(ModbusRequest, ModbusRetries + 1, ModbusRetryLimit,
-                                             timedOut, TimeOutMs()));
-        waitData.SetEnabled(true);
+                                             cause, TimeOutMs()));
         SendTry();
         return;
     }
-    FailSequence(answers_.Differing() ? ModbusAnswersDifferText(ModbusRequest) : ModbusFailedText);
+    FailRequest();
+}
+
+void TModbusLink::FailRequest() {
+    const bool differ = answers_.Differing();
+    answers_.Fail();
+    FailSequence(differ ? ModbusAnswersDifferText(ModbusRequest) : ModbusFailedText);
 }
 
 void TModbusLink::FailSequence(const std::string& text) {

@@ -4,14 +4,14 @@
 // sequence of an MRZS relay. The MRZS window starts a sequence with one request and hears of
 // its end through the hooks.
 //
-// An answer is taken only for the request it answers (ModbusAnswerOrder.h holds the rules): a
-// frame is taken at once when it is known to be the request's own, or when every try and every
-// answer still owed of its look came and they are alike. Otherwise, once the line has been
-// quiet for longer than the slowest answer seen, the request goes once more and its values are
-// taken when two answers agree; when none agree the sequence ends with one box, nothing of the
-// request taken. A frame owed to an earlier request is dropped however late it comes. On a good
-// line nothing of this costs a request or a millisecond: every request goes once and its answer
-// is taken as it comes.
+// An answer is taken only for the request it answers, by the order answers come in
+// (ModbusAnswerOrder.h holds the rules): on a good line every request goes once and its answer
+// is taken as it comes, at no cost. A try that got nothing costs its time-out and at most one
+// check in its own sequence: the answer that follows the repeat may be the late one, so once
+// the line has been quiet for as long as answers take now the request goes once more, and the
+// answer of that check is the request's. A frame that no order explains is never taken: the
+// request goes again after a quiet line, or the sequence ends with one box. Every wait for a
+// quiet line is shown while it runs.
 //
 // A relay port that goes away (a hang-up of its device, a send that fails, a port found closed)
 // is marked failed at once, and a sequence then running ends at once with the lost port's
@@ -49,22 +49,32 @@ inline constexpr const char* ModbusNoPortText = "Нет доступа к COM п
 std::string ModbusPortLostText(const std::string& portName);
 
 /// How many times one request goes out before its sequence fails: the first time and two
-/// repeats, each after a missing or spoiled reply (only a request that may be repeated,
-/// ModbusRequestRepeatable).
+/// repeats, each after a missing or spoiled reply, or a frame that no order of answers explains
+/// (only a request that may be repeated, ModbusRequestRepeatable). The checks of an answer in
+/// doubt come on top (at most TModbusAnswerOrder::kMaxChecks).
 inline constexpr int ModbusAttempts = 3;
+
+/// Why a request goes again.
+enum class ModbusRepeatCause {
+    NoAnswer,  ///< nothing came within its time-out
+    Spoilt,    ///< the bytes that came are no good frame
+    Foreign,   ///< a frame that no order of answers explains
+};
 
 /// What a request sent again is shown by while it waits: why, what it asks, which attempt and
 /// how long it waits at most ("Повтор запроса (нет ответа): чтение регистров 64–98, попытка 2
 /// из 3, до 27.5 с").
 std::string ModbusRepeatText(const TModbusRequest& request, int attempt, int attempts,
-                             bool timedOut, int timeOutMs);
-/// What a request is shown by when it goes once more to check its answer: the answers to its
-/// tries differ ("Повтор запроса (ответы на попытки различаются): чтение регистров 512–519, до
-/// 5.5 с"), or the answer that came may be that of an earlier try or request ("Повтор запроса
-/// (ответ мог быть на прежний запрос): чтение регистров 1480–1599, до 2.75 с").
-std::string ModbusAskAgainText(const TModbusRequest& request, bool answersDiffer, int timeOutMs);
-/// The message of a request whose answers to its tries and its check do not agree: nothing of
-/// it was taken.
+                             ModbusRepeatCause cause, int timeOutMs);
+/// What a request is shown by when it goes once more to check its answer, and why: "Повтор
+/// запроса (ответ мог быть на прежнюю попытку): чтение регистров 512–519, до 5.5 с".
+std::string ModbusAskAgainText(const TModbusRequest& request, ModbusDoubt why, int timeOutMs);
+/// What a request is shown by while the line must be quiet before it goes again, or before its
+/// answer is taken: "Ожидание тишины на линии 0.72 с (ответ мог быть на прежнюю попытку):
+/// чтение регистров 1480–1599".
+std::string ModbusQuietText(const TModbusRequest& request, ModbusDoubt why, int quietMs);
+/// The message of a request whose answers to its tries and its checks never agreed: nothing of
+/// it was taken; repeating the command helps.
 std::string ModbusAnswersDifferText(const TModbusRequest& request);
 /// What a first attempt is shown by once it has waited ModbusSlowAnswerMs: what it asks, and
 /// how long it waits at most ("Ожидание ответа: чтение регистров 64–98, попытка 1 из 3, до
@@ -191,18 +201,17 @@ public:
     /// otherwise ends the sequence with ModbusFailedText.
     void ModbusRetryOrFail();
     /// waitData's packet handler: a frame for one of the tries of the request outstanding. A
-    /// good one is stored and chained once it is known to be the request's answer (see the head
-    /// of this file); a spoilt one goes again or ends the sequence.
+    /// good one is stored and chained once the order proves it the request's answer (see the
+    /// head of this file); one that no order explains, or a spoilt one, makes the request go
+    /// again after a quiet line, or ends the sequence.
     void waitDataPacket(const uint8_t* data, size_t size);
     /// waitData's time-out handler.
     void waitDataTimeout();
     /// Drops the sequence running: nothing more is sent or waited for (its window went away).
     void StopSequence();
-    /// A request waits for its answer, for the line to be quiet before its check, or for the
-    /// check's answer.
-    bool Waiting() const {
-        return waitData.Enabled() || quiet_.Enabled() || checkTimeOut_.Enabled();
-    }
+    /// A request waits for its answer, or for the line to be quiet before it goes again or its
+    /// answer is taken.
+    bool Waiting() const { return waitData.Enabled() || quiet_.Enabled(); }
 
     /// The hourglass cursor: on while a sequence runs. The link holds the program's busy cursor
     /// (platform/BusyCursor.h) from the start of a sequence to its end.
@@ -218,11 +227,14 @@ private:
     void SequenceEnded(bool failed);
     /// "Данные успешно считаны!", or what the receiver of OnModbusReadDone says instead.
     void ReadDone();
-    /// The failure path: a repeat while attempts remain (`timedOut`: no answer came), said by
-    /// OnModbusWaiting; otherwise the end of the sequence.
-    void RetryOrFail(bool timedOut);
+    /// The failure path: a repeat while attempts remain, said by OnModbusWaiting; otherwise
+    /// the end of the sequence.
+    void RetryOrFail(ModbusRepeatCause cause);
     /// Ends the sequence running: the hourglass off, the run's hook, the message, the hooks.
     void FailSequence(const std::string& text);
+    /// The request outstanding ends unanswered: the sequence fails with ModbusFailedText, or
+    /// ModbusAnswersDifferText when its answers differed.
+    void FailRequest();
     /// The port can no longer be used: marked, and a request outstanding fails at once.
     void MarkPortFailed();
     void PortLost();
@@ -236,14 +248,16 @@ private:
     /// Sends a try of the request outstanding (a repeat, or its check).
     void SendTry();
     /// Acts on what the answers say after a frame or a quiet line.
-    void Step(ModbusAnswerStep step, const std::vector<uint8_t>& frame);
-    /// Listens on for frames; the check goes once the line has been quiet.
+    void Step(ModbusAnswerStep step);
+    /// Listens on for frames until the line has been quiet (shown while it waits).
     void Listen();
     /// (Re)starts the wait for a quiet line: from the last byte, bounded by the request's
     /// time-out from when the listening began.
     void WaitQuiet();
     void Take(const std::vector<uint8_t>& frame);
     int TimeOutMs() const;
+    /// How long the line must be quiet now (the answer order's QuietMs for this request).
+    int QuietMs() const;
 
     void Chain();
     void ChainAfterRead();
@@ -259,8 +273,10 @@ private:
     EventLoop* loop_;                     // nullptr: the program's loop
     TModbusAnswerOrder answers_;          // which request and try each frame answers
     Timer lostTimer_;          // fails the outstanding request of a lost port from the loop
-    Timer quiet_;              // the line quiet long enough: the check goes
+    Timer quiet_;              // the line quiet long enough: a check goes, or a held answer
     int64_t listenUntil_ = 0;  // the quiet's bound: the request's time-out from its first frame
-    Timer checkTimeOut_;       // the time-out of a check (waitData listens meanwhile)
-    Timer slow_;               // a first attempt that waits long is shown
+    int64_t lastByteMs_ = 0;   // when the line last brought bytes
+    ModbusRepeatCause voidCause_ = ModbusRepeatCause::Spoilt;  // why the next try goes
+    bool voided_ = false;  // the try after the quiet line is a repeat (an attempt)
+    Timer slow_;           // a first attempt that waits long is shown
 };

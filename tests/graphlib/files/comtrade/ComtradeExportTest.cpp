@@ -120,10 +120,11 @@ TEST(ComtradeExport, DataFileHoldsEdgeValuesOfShiftedAndDiscreteCurves) {
     DefaultConfig cfg;
     auto p = SmallRecord();
     // Ib before 1 ms keeps its first value (-12.6 -> -13) and after 3 ms its last; "Пуск" is
-    // in its normal state 1 up to and at its first sample and keeps its last value 1 after 2.5 ms.
+    // in its normal state 1 before its first sample, 0 at it (its own value at its own time),
+    // holds that up to its next sample and keeps its last value 1 after 2.5 ms.
     EXPECT_EQ(ComtradeDataText(*p, SmallParameters(*p)),
               "         1,         0,     0,   -13,1\r\n"
-              "         2,      1000,  1234,   -13,1\r\n"
+              "         2,      1000,  1234,   -13,0\r\n"
               "         3,      2000,  2469,   494,0\r\n"
               "         4,      3000,  1852,  1000,1\r\n"
               "         5,      4000,  1234,  1000,1\r\n");
@@ -162,13 +163,14 @@ TEST(ComtradeExport, HalvesRoundToTheEvenInteger) {
     EXPECT_EQ(ComtradeDataText(*p, d),
               "         1,         0,     2,0\r\n"
               "         2,   1000000,     4,0\r\n"
-              "         3,   2000000,    -2,0\r\n"
+              "         3,   2000000,    -2,2\r\n"
               "         4,   3000000,100000000000000000,2\r\n");
 }
 
 TEST(ComtradeExport, EveryNumberIsTheRoundedExtendedValueEvenNextToAHalf) {
     // Values that land next to a half after the interpolation and the scaling, on a grid between
-    // the samples and on them: each number must be what the extended arithmetic rounds.
+    // the samples and on them: each number must be what the extended arithmetic rounds (of the
+    // sample itself where the grid time is at it).
     DefaultConfig cfg;
     const int n = 4000;
     MasReal t(n), v(n);
@@ -192,9 +194,7 @@ TEST(ComtradeExport, EveryNumberIsTheRoundedExtendedValueEvenNextToAHalf) {
                 text.substr(text.rfind(',', end) + 1, end - text.rfind(',', end) - 1);
             const double x = static_cast<double>(line) / rate;
             const auto j = static_cast<size_t>(std::lower_bound(t.begin(), t.end(), x) - t.begin());
-            const double value = j == 0          ? v[0]
-                                 : j == t.size() ? v.back()
-                                                 : InterpolateY(t[j - 1], v[j - 1], t[j], v[j], x);
+            const double value = HeldValueAt(t.data(), v, t.size(), j, 0, 1, x, 1 / rate);
             const long double q = (static_cast<long double>(value) + 0.125) / 0.25;
             EXPECT_EQ(std::stoll(field), std::llrint(q)) << "rate " << rate << ", line " << line;
             at = end + 2;
@@ -717,9 +717,9 @@ TEST(ComtradeExport, MissingSamplesAreWrittenInTheLayoutOfTheRevisionThatMarksTh
               "1\r\n");
     EXPECT_EQ(ComtradeDataText(*p, d),
               "         1,         0,-99998,0\r\n"
-              "         2,      1000,-33333,0\r\n"
+              "         2,      1000,-33333,1\r\n"
               "         3,      2000, 99999,1\r\n"
-              "         4,      3000, 99998,1\r\n");
+              "         4,      3000, 99998,0\r\n");
 }
 
 TEST(ComtradeFileNames, TheTypedNameKeepsItsCase) {

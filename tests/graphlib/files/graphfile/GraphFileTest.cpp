@@ -335,6 +335,71 @@ TEST(GraphFile, FileWithTwoDisplaysShowsTheLast) {
     EXPECT_EQ(loaded.WindowCount, 1);
 }
 
+TEST(LoadFromFile, AFileCutAnywhereIsSaidWithTheDisplayShownFromWhatWasRead) {
+    DefaultConfig cfg;
+    // Files of several displays of every kind. A cut exactly where a display ends leaves a
+    // whole file of the displays before it, which opens without a word; any other cut is a
+    // read error that names the last display read whole, which is shown.
+    std::vector<std::unique_ptr<TPoleGraph>> keep;
+    keep.push_back(SampleDisplay());
+    keep.push_back(MakeDisplay({MemoryChannel("x", 1, {0, 1}, {0, 1})}));
+    keep.back()->Name = "второй";
+    auto z = MakeHodograph(102, {0.5, 0.6}, {1, 2}, {-1, -2});
+    z->WindowZ().ValidFlags = {1, 0};
+    z->Name = "Z";
+    keep.push_back(std::move(z));
+    keep.push_back(MakeHodograph(101, {0.1, 0.2}, {5, 6}, {7, 8}));  // no name
+    const std::vector<std::vector<const TPoleGraph*>> files = {
+        {keep[0].get(), keep[1].get()},
+        {keep[2].get(), keep[0].get(), keep[3].get()},
+        {keep[3].get(), keep[1].get()},
+    };
+    for (const auto& displays : files) {
+        Bytes file = Head();
+        std::vector<Bytes> alone;  // each display as a file of its own
+        std::vector<size_t> ends;  // where each display ends in the file
+        for (const TPoleGraph* d : displays) {
+            alone.push_back(GraphFileBytes(*d));
+            file.insert(file.end(), alone.back().begin() + kDataFileHeaderSize, alone.back().end());
+            ends.push_back(file.size());
+        }
+        for (size_t size = 0; size <= file.size(); ++size) {
+            size_t whole = 0;
+            while (whole < ends.size() && ends[whole] <= size) ++whole;
+            const bool atEnd = whole > 0 && ends[whole - 1] == size;
+            ScriptedMessages msgs;
+            TPoleCreate p;
+            p.Name = "до";
+            const bool read = LoadFromData(p, Bytes(file.begin(), file.begin() + size));
+            const std::string at = std::to_string(displays.size()) + " displays cut at " +
+                                   std::to_string(size) + " of " + std::to_string(file.size());
+            EXPECT_EQ(read, whole > 0) << at;
+            if (whole > 0)
+                EXPECT_EQ(GraphFileBytes(p), alone[whole - 1]) << at;
+            else
+                EXPECT_TRUE(p.Name == "до" && p.Windows.empty()) << at;
+            if (atEnd) {
+                EXPECT_EQ(msgs.Count(), 0u) << at;
+                continue;
+            }
+            ASSERT_EQ(msgs.Count(), 1u) << at;
+            const std::string& text = msgs.All()[0].text;
+            EXPECT_EQ(msgs.All()[0].kind, MsgKind::Error) << at;
+            EXPECT_EQ(text.rfind("Ошибка чтения с файла!\nФайл короче, чем его содержимое", 0), 0u)
+                << at << ": " << text;
+            if (whole == 0) {
+                EXPECT_EQ(text.find("Показан"), std::string::npos) << at << ": " << text;
+                continue;
+            }
+            const std::string name = displays[whole - 1]->Name;
+            const std::string shown = "\nПоказан последний целиком прочитанный график" +
+                                      (name.empty() ? std::string() : " «" + name + "»") +
+                                      " (прочитано графиков: " + std::to_string(whole) + ").";
+            EXPECT_TRUE(text.ends_with(shown)) << at << ": " << text;
+        }
+    }
+}
+
 TEST(SaveToFile, AsksBeforeReplacingAndLeavesTheOldFileOnNo) {
     DefaultConfig cfg;
     TempDir dir;
@@ -444,7 +509,11 @@ TEST(LoadFromFile, TruncatedFilesReportAReadErrorAndChangeNothing) {
         p.Config.Layout = 2;
         const TConfigGraph before = p.Config;
         EXPECT_FALSE(LoadFromData(p, Bytes(whole.begin(), whole.begin() + size))) << size;
-        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Ошибка чтения с файла!"}) << size;
+        ASSERT_EQ(msgs.Count(), 1u) << size;
+        EXPECT_EQ(
+            msgs.All()[0].text.rfind("Ошибка чтения с файла!\nФайл короче, чем его содержимое", 0),
+            0u)
+            << size << ": " << msgs.All()[0].text;
         EXPECT_EQ(p.Name, "до");
         EXPECT_EQ(p.Kind, 1);
         EXPECT_TRUE(p.Config == before);
@@ -460,7 +529,10 @@ TEST(LoadFromFile, TrailingBytesAfterACompleteDisplayAreReportedButTheDisplaySta
     ScriptedMessages msgs;
     TPoleCreate p;
     EXPECT_TRUE(LoadFromData(p, b));
-    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Ошибка чтения с файла!"});
+    EXPECT_EQ(msgs.Texts(),
+              std::vector<std::string>{"Ошибка чтения с файла!\nФайл короче, чем его содержимое.\n"
+                                       "Показан последний целиком прочитанный график «Результат» "
+                                       "(прочитано графиков: 1)."});
     EXPECT_EQ(p.WindowCount, 2);
 }
 
@@ -470,27 +542,33 @@ TEST(LoadFromFile, HostileCountsAndUnknownDisplayTypesAreReadErrors) {
     struct Case {
         const char* what;
         std::function<void(ByteWriter&)> body;
+        std::string said = "";  // the reason under the message
     };
+    const std::string huge =
+        "\nФайл короче, чем его содержимое: в нём нет места для 2147483647 записей.";
     const auto emptyWindowHead = [](ByteWriter& w) {
         WriteFileString(w, "");
         WriteFileString(w, "");
     };
     const std::vector<Case> cases = {
-        {"window count", [](ByteWriter& w) { DisplayStart(w, 1, 1, kHuge); }},
-        {"negative window count", [](ByteWriter& w) { DisplayStart(w, 1, 1, -1); }},
+        {"window count", [](ByteWriter& w) { DisplayStart(w, 1, 1, kHuge); }, huge},
+        {"negative window count", [](ByteWriter& w) { DisplayStart(w, 1, 1, -1); },
+         "\nНеверное число записей: -1."},
         {"legend count",
          [&](ByteWriter& w) {
              DisplayStart(w, 1, 1, 1);
              emptyWindowHead(w);
              w.I32(kHuge);
-         }},
+         },
+         "\nФайл короче, чем его содержимое: в нём нет места для 1 записи."},
         {"curve count",
          [&](ByteWriter& w) {
              DisplayStart(w, 1, 1, 1);
              emptyWindowHead(w);
              w.I32(0);
              w.I32(kHuge);
-         }},
+         },
+         huge},
         {"point count",
          [&](ByteWriter& w) {
              DisplayStart(w, 1, 1, 1);
@@ -501,8 +579,9 @@ TEST(LoadFromFile, HostileCountsAndUnknownDisplayTypesAreReadErrors) {
              w.Zeros(4 + 4 + 1 + 4 + 8 + 8);
              w.I32(kHuge);
              w.Zeros(64);
-         }},
-        {"name length", [](ByteWriter& w) { w.I32(kHuge); }},
+         },
+         huge},
+        {"name length", [](ByteWriter& w) { w.I32(kHuge); }, "\nФайл короче, чем его содержимое."},
         {"kind 3", [](ByteWriter& w) { DisplayStart(w, 3, 1, 0); }},
         {"subkind 7",
          [&](ByteWriter& w) {
@@ -518,7 +597,8 @@ TEST(LoadFromFile, HostileCountsAndUnknownDisplayTypesAreReadErrors) {
         ScriptedMessages msgs;
         TPoleCreate p;
         EXPECT_FALSE(LoadFromData(p, FileOf(body))) << c.what;
-        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Ошибка чтения с файла!"}) << c.what;
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Ошибка чтения с файла!" + c.said})
+            << c.what;
         EXPECT_EQ(p.WindowCount, 0) << c.what;
         EXPECT_EQ(p.SubKind, 1) << c.what;
     }

@@ -77,6 +77,17 @@ protected:
         return ReportsIn(maxMs);
     }
 
+    /// The test set's reports held back `ms` from now on, the delay grown as a line's grows, by
+    /// 400 ms at a time: a line whose delay jumped by more than a second at once would deliver
+    /// nothing for as long, which is a test set fallen silent.
+    void SlowLine(int ms) {
+        while (emulator.ReplyDelayMs + 400 < ms) {
+            emulator.ReplyDelayMs += 400;
+            loop.Advance(400);
+        }
+        emulator.ReplyDelayMs = ms;
+    }
+
     /// How the test set goes away in the middle of a run.
     enum class Cut {
         Stall,   ///< the line stops outright (flow control on the far side)

@@ -388,7 +388,7 @@ TEST_F(ReportsFixture, OnALineSlowerThanTheTestSetsOwnStatusesTheAnswerComesBehi
     // Reports 2 s late: four of the test set's own statuses are on the line at any time. The
     // answer to a state request comes behind them and behind the report of an output it took,
     // which is then not taken for lost.
-    emulator.ReplyDelayMs = 2000;
+    SlowLine(2000);
     link->ComTimer.SetEnabled(false);
     SendAC(1.0, false);
     ASSERT_TRUE(Await(
@@ -414,7 +414,7 @@ TEST_F(ReportsFixture, ReportsOfAnOutputSentBeforeTheStopDoNotTurnItBackOn) {
     // Reports 1.2 s late: after the stop the test set's statuses of the output still running
     // come in for a while. They do not make the output count as on, so no live change goes to
     // an idle test set on their word; the next output is on as soon as it is reported.
-    emulator.ReplyDelayMs = 1200;
+    SlowLine(1200);
     link->ComTimer.SetEnabled(false);
     SendAC(1.0, false);
     ASSERT_TRUE(Await(
@@ -1155,7 +1155,7 @@ TEST_F(ReportsFixture, AStopThatEndsARunOnASilentTestSetIsSaidOnce) {
     // A run ends, or the user stops it, and the test set says nothing more: the stop's check
     // finds it silent, the link counts as lost, and one box says so, naming the outputs the
     // silent test set may hold and what the stop cut. A run that said the link lost in its own
-    // box first is not said again; a stop that ends no run says nothing.
+    // box first is not said again; a stop that ends no run is said without a cut.
     link->ComTimer.SetEnabled(false);
     const std::string lost =
         "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ia, Ib, Ic.";
@@ -1177,7 +1177,7 @@ TEST_F(ReportsFixture, AStopThatEndsARunOnASilentTestSetIsSaidOnce) {
                                "Прервана проверка точки 2 из 6.",
                                true,
                                {lost + "\nПрервана проверка точки 2 из 6."}},
-                          Case{"no run's end", false, "", false, {}}}) {
+                          Case{"no run's end", false, "", false, {lost}}}) {
         SCOPED_TRACE(c.name);
         emulator.Mute = false;
         ASSERT_TRUE(Await(
@@ -1356,5 +1356,121 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
         if (c.inPoint) EXPECT_TRUE(link->PointReportLost());
         EXPECT_TRUE(link->Connected);
         link->CreditEverything();
+    }
+}
+
+TEST_F(ReportsFixture, ATestSetThatFallsSilentIsSaidWithin2sOfItsLastReportWhereverItDoes) {
+    // An output is on and nothing asks the test set anything (no run's question, no stop's
+    // check): it falls silent, taking what it is sent and answering nothing, or its line
+    // stalls. Within 2 s of its last report the link counts as lost and one box names the
+    // outputs it may hold, also under another box the user reads meanwhile. An idle test set
+    // that falls silent is only shown lost. Back again, what it ran is stopped.
+    link->ComTimer.SetEnabled(false);
+    struct Case {
+        const char* name;
+        bool outputOn;
+        bool underBox;
+        bool stall;
+    };
+    for (const Case& c : {Case{"an output on", true, false, false},
+                          Case{"an output on, the line stalled", true, false, true},
+                          Case{"an output on, under another box", true, true, false},
+                          Case{"idle", false, false, false}}) {
+        SCOPED_TRACE(c.name);
+        emulator.Mute = false;
+        emulator.StallLine(false);
+        link->OnRegimeAbort = nullptr;
+        ASSERT_TRUE(RunBeforeSettled());
+        messages.HoldOpen(0);
+        messages.Clear();
+        if (c.outputOn) ASSERT_TRUE(CurrentOutputApplied());
+        loop.Advance(700);  // the test set's own statuses go on meanwhile
+        int64_t lastReport = -1, lostMs = -1;
+        link->OnLinkState = [&] {
+            if (!link->Connected && lostMs < 0) lostMs = loop.NowMs();
+        };
+        Timer cut(c.underBox ? 500 : 1, {}, &loop);
+        cut.OnTimer = [&] {
+            cut.SetEnabled(false);
+            if (c.stall)
+                emulator.StallLine(true);
+            else
+                emulator.Mute = true;
+            lastReport = emulator.LastSentMs();
+        };
+        cut.SetEnabled(true);
+        Timer other(1, {}, &loop);
+        other.OnTimer = [&] {
+            other.SetEnabled(false);
+            ShowInfo("Другое окно.");
+        };
+        if (c.underBox) {
+            messages.HoldOpen(10000);
+            other.SetEnabled(true);
+        }
+        ASSERT_TRUE(Await(
+            loop, [&] { return lostMs >= 0; }, "the link lost", 15000));
+        link->OnLinkState = nullptr;
+        EXPECT_LE(lostMs - lastReport, 2000);
+        const size_t before = c.underBox ? 1 : 0;
+        if (!c.outputOn) {
+            loop.Advance(3000);
+            EXPECT_EQ(messages.Count(), before);
+            continue;
+        }
+        ASSERT_TRUE(Await(
+            loop, [&] { return messages.Count() > before; }, "the box", 5000));
+        const auto& box = messages.All()[before];
+        EXPECT_EQ(box.text,
+                  "Нет связи с устройством!\n"
+                  "Могут оставаться включёнными выходы: Ia, Ib, Ic.");
+        EXPECT_EQ(box.kind, MsgKind::Warning);
+        EXPECT_LE(box.openedMs - lastReport, 2000);
+        if (c.underBox) EXPECT_LT(box.openedMs, messages.All()[0].closedMs);
+        ASSERT_TRUE(Await(
+            loop, [&] { return !messages.Standing(); }, "the boxes read", 30000));
+        messages.HoldOpen(0);
+        emulator.Mute = false;
+        emulator.StallLine(false);
+        ASSERT_TRUE(Await(
+            loop, [&] { return !emulator.Running() && link->Connected; }, "the output stopped",
+            10000));
+        EXPECT_TRUE(Await(
+            loop, [&] { return messages.Texts().back() == kCutRunText; },
+            "the word that the cut regime was stopped", 3000));
+    }
+}
+
+TEST_F(ReportsFixture, AWindowsBoxOfAReportOpensOnceNoWaitIsUnderWay) {
+    // The device information comes while a wait of the program's is under way (a run's pause,
+    // 3 s): its box opens at the first turn of the loop after that wait, which ends on time
+    // though the user reads the box for 10 s. With no wait under way it opens at once.
+    link->OnDeviceInfo = [&](const std::string& text) {
+        link->ShowWhenFree(MsgKind::Information, [text] { return text; });
+    };
+    messages.HoldOpen(10000);
+    for (const unsigned waitMs : {3000u, 0u}) {
+        SCOPED_TRACE(std::to_string(waitMs) + " ms wait");
+        messages.Clear();
+        int64_t asked = -1, waitEnded = -1;
+        Timer wait(1, {}, &loop);
+        wait.OnTimer = [&] {
+            wait.SetEnabled(false);
+            asked = loop.NowMs();
+            link->SendByte(CmdAboutDevice);
+            if (waitMs > 0) loop.Delay(waitMs);
+            waitEnded = loop.NowMs();
+        };
+        wait.SetEnabled(true);
+        ASSERT_TRUE(Await(
+            loop, [&] { return messages.Count() > 0; }, "the box", 10000));
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{emulator.DeviceInfoText});
+        const auto& box = messages.All()[0];
+        EXPECT_EQ(box.kind, MsgKind::Information);
+        EXPECT_EQ(waitEnded - asked, waitMs);
+        EXPECT_GE(box.openedMs, waitEnded);
+        EXPECT_LE(box.openedMs - waitEnded, 100);
+        ASSERT_TRUE(Await(
+            loop, [&] { return !messages.Standing(); }, "the box read", 20000));
     }
 }

@@ -105,50 +105,40 @@ TEST_F(LinkFixture, VanishedTestSetDropsTheLinkAndIsLookedForEveryTick) {
     EXPECT_FALSE(link->PortUnusable);
 }
 
-TEST_F(LinkFixture, WatchdogAbortsARegimeAfterFifteenSilentSeconds) {
-    ASSERT_TRUE(Connect());
-    int aborted = 0, lost = 0;
-    link->OnRegimeAbort = [&] { ++aborted; };
-    link->OnLinkLost = [&] { ++lost; };
-    // A launch: the run stops polling and arms the watchdog.
-    link->ComTimer.SetEnabled(false);
-    link->RegimeActive = true;
-    link->ArmWatchdog();
-
-    // Reports keep it from firing.
-    loop.Advance(20000);
-    EXPECT_EQ(aborted, 0);
-    EXPECT_TRUE(link->RegimeActive);
-
-    // The last report came at most one heartbeat before it fell silent.
-    emulator.Mute = true;
-    loop.Advance(15000 - emulator.HeartbeatMs - 10);
-    EXPECT_EQ(aborted, 0);
-    loop.Advance(emulator.HeartbeatMs + 20);
-    EXPECT_EQ(aborted, 1);
-    EXPECT_EQ(lost, 1);
-    EXPECT_FALSE(link->RegimeActive);
-    EXPECT_TRUE(link->ComTimer.Enabled());
-    EXPECT_FALSE(link->TimerControlConnectInActiveRegim.Enabled());
-}
-
-TEST_F(LinkFixture, RegimeLaunchedAtASilentTestSetIsAbortedByTheWatchdog) {
-    // The launch sets RegimeActive and nothing more; the test set never reports again.
+TEST_F(LinkFixture, ARegimeWhoseTestSetFallsSilentIsAbortedWithin2s) {
+    // A launch: the run stops polling and arms the watchdog. Reports keep the regime; a test
+    // set that falls silent, whether it was launched long before or at that moment, is found
+    // within 2 s of its last report (its own statuses leave it silent for 500 ms at most), long
+    // before the 15 s watchdog: the regime is aborted once, the link lost, the polls on.
     ASSERT_TRUE(Connect());
     int aborted = 0;
     link->OnRegimeAbort = [&] { ++aborted; };
-    emulator.Mute = true;
-    link->RegimeActive = true;
-    // The next poll tick arms the watchdog.
-    ASSERT_TRUE(
-        loop.AdvanceUntil([&] { return link->TimerControlConnectInActiveRegim.Enabled(); }, 1000));
-    loop.Advance(15000 - 50);
-    EXPECT_EQ(aborted, 0);
-    EXPECT_TRUE(link->RegimeActive);
-    loop.Advance(100);
-    EXPECT_EQ(aborted, 1);
-    EXPECT_FALSE(link->RegimeActive);
-    EXPECT_FALSE(link->TimerControlConnectInActiveRegim.Enabled());
+    for (const bool launchedSilent : {false, true}) {
+        SCOPED_TRACE(launchedSilent ? "launched at a silent test set" : "silent in the regime");
+        emulator.Mute = false;
+        ASSERT_TRUE(Connect());
+        aborted = 0;
+        link->ComTimer.SetEnabled(false);
+        if (launchedSilent) emulator.Mute = true;
+        link->RegimeActive = true;
+        link->ArmWatchdog();
+        if (!launchedSilent) {
+            loop.Advance(20000);
+            EXPECT_EQ(aborted, 0);
+            EXPECT_TRUE(link->RegimeActive);
+            emulator.Mute = true;
+        }
+        const int64_t lastReport = emulator.LastSentMs();
+        ASSERT_TRUE(Await(
+            loop, [&] { return aborted > 0; }, "the regime aborted", 16000));
+        EXPECT_LE(loop.NowMs() - lastReport, 2000);
+        loop.Advance(3000);
+        EXPECT_EQ(aborted, 1);
+        EXPECT_FALSE(link->RegimeActive);
+        EXPECT_FALSE(link->Connected);
+        EXPECT_TRUE(link->ComTimer.Enabled());
+        EXPECT_FALSE(link->TimerControlConnectInActiveRegim.Enabled());
+    }
 }
 
 TEST_F(LinkFixture, ALostLinkIsUpAgainWithTheTestSetsFirstReport) {

@@ -141,7 +141,8 @@ TEST(ModbusLinkPort, PacketLongerThanTheReceiveBufferIsRefusedUnread) {
     std::vector<uint8_t> flood(1500, 0x55);
     f.port.Deliver(flood);
     EXPECT_EQ(f.link.RxSize, 0);
-    EXPECT_EQ(f.port.sent.size(), 2u);  // sent again
+    // Sent again once the line has been quiet.
+    EXPECT_TRUE(f.loop.AdvanceUntil([&] { return f.port.sent.size() == 2; }, kAttemptMs));
     f.loop.Advance(kAllAttemptsMs);
     EXPECT_EQ(f.messages.Texts(), std::vector<std::string>{ModbusFailedText});
     EXPECT_EQ(f.link.RegisterImage[0x5555 % ModbusRegisterImageSize], 0xDEAD);

@@ -352,44 +352,124 @@ TEST_F(RelayLinkTest, ALateReplyIsNeverTakenForTheNextRequest) {
     for (const Block& b : kBlocks05L) EXPECT_TRUE(ImageHolds(b.start, b.count, true)) << b.start;
 }
 
-TEST_F(RelayLinkTest, AnswersThatNeverAgreeEndTheReadWithOneBoxAndNothingTaken) {
-    // A relay that answers in 700 ms; the first try of the third block is answered just past
-    // its time-out, and a register of the block changes before the repeat and again before the
-    // check that follows: no two answers agree.
+TEST_F(RelayLinkTest, AnswersThatNeverAgreeEndTheReadWithOneBoxAndTheCommandRepeatedReadsIt) {
+    // A relay that answers in 700 ms and counts the requests it takes in a register of the
+    // third block; the block's first try gets no answer. The repeat's answer may be the first
+    // try's, late: the checks that follow a quiet line never agree with it or with each other.
     relay.AnswerMs = 700;
-    relay.Arm({.LateMs = 50 * 55 + 50, .AtRequest = 3});
+    relay.CountingRegister = 430;
+    relay.Arm({.Silent = true, .AtRequest = 3});
     StartRead05L();
-    int64_t went[6] = {};
+    int64_t went[7] = {};
     const auto tried = [&](size_t n) {
         EXPECT_TRUE(loop.Run([&] { return Requests().size() >= n; }, 20000));
         went[n] = loop.NowMs();
     };
-    for (const size_t n : {3, 4}) {  // the block's first try taken, then its repeat
-        tried(n);
-        relay.Registers[430] = static_cast<uint16_t>(n);
-    }
-    // The check goes once the line has been quiet for longer than the slowest answer (700 ms)
-    // since the last frame, the repeat's answer.
-    tried(5);
+    for (const size_t n : {3, 4, 5, 6}) tried(n);
+    EXPECT_GE(went[4] - went[3], 50 * 55 - 50);  // the time-out (seen within a step of 50 ms)
+    // The check goes once the line has been quiet for longer than the answers take now (700
+    // ms) after the repeat's answer.
     EXPECT_GE(went[5] - went[4], 700 + 700);
+    EXPECT_LT(went[5] - went[4], 700 + 700 + 200);
     RunToEnd();
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{
                   "Ответы устройства на повторы запроса различаются (чтение регистров 428–499): "
                   "значения в устройстве менялись во время обмена, или линия задерживает ответы. "
-                  "Повторите команду."});
-    EXPECT_EQ(Requests().size(), 2u + 3u);  // the block's try, its repeat and its check
+                  "Повторите команду: ответ, пришедший без сбоя, принимается сразу, каким бы ни "
+                  "было значение. Если сообщение появляется снова, проверьте линию связи с "
+                  "устройством."});
+    EXPECT_EQ(Requests().size(), 2u + 4u);  // the block's try, its repeat and two checks
     EXPECT_TRUE(ImageHolds(428, 72, false));
     EXPECT_FALSE(link.BusyCursor());
     EXPECT_EQ(status.texts, std::vector<std::string>{""});
 
+    // Doing what the box says helps: the read again, with its answers in time, takes the value
+    // the relay gave.
     relay.Arm({});
-    relay.AnswerMs = 0;
+    relay.Log.clear();
     messages.Clear();
     StartRead05L();
     RunToEnd();
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
-    EXPECT_EQ(link.RegisterImage[430], 4);
+    EXPECT_EQ(Requests().size(), kBlocks05L.size());
+    EXPECT_EQ(link.RegisterImage[430], relay.Registers[430] - (kBlocks05L.size() - 3));
+}
+
+TEST_F(RelayLinkTest, AValueThatChangesOnEveryRequestIsReadWhereverAnAnswerWasLost) {
+    // The relay counts the requests it takes in register 1650, of block 1600: no two answers of
+    // that block agree. Read with nothing lost, after block 1480 (of the same look) lost an
+    // answer, and after a read stopped while block 1600's answer was lost.
+    constexpr uint16_t kCounter = 1650;
+    relay.CountingRegister = kCounter;
+    struct Row {
+        const char* name;
+        TRelayFaults faults;
+        bool stopped;  // a read stopped at the faulty request first, the read after it counted
+        size_t extra;  // requests beyond a clean read's
+    };
+    const Row rows[] = {
+        {"nothing lost", {}, false, 0},
+        {"block 1480's answer lost", {.Silent = true, .AtRequest = 8}, false, 2},
+        {"a read stopped while block 1600's answer was lost",
+         {.Silent = true, .AtRequest = 9},
+         true,
+         0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        messages.Clear();
+        relay.Arm(row.faults);
+        if (row.stopped) {
+            StartRead05L();
+            ASSERT_TRUE(loop.Run([&] { return Requests().size() >= 9; }, 20000));
+            link.StopSequence();
+            link.SetBusyCursor(false);
+            relay.Arm({});
+        }
+        relay.Log.clear();
+        const uint16_t before = relay.Registers[kCounter];
+        StartRead05L();
+        RunToEnd();
+        relay.Arm({});
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+        EXPECT_EQ(Requests().size(), kBlocks05L.size() + row.extra);
+        // A value the relay gave during the read.
+        EXPECT_GT(link.RegisterImage[kCounter], before);
+        EXPECT_LT(link.RegisterImage[kCounter], relay.Registers[kCounter]);
+        relay.Log.clear();
+        messages.Clear();
+        StartRead05L();
+        RunToEnd();
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+        EXPECT_EQ(Requests().size(), kBlocks05L.size());
+    }
+}
+
+TEST_F(RelayLinkTest, AfterASlowSpellTheQuietWaitFollowsTheFastAnswers) {
+    // A relay that answered in 2.5 s, then in 20 ms: a lost answer after five fast ones costs its
+    // time-out and the quiet lines of fast answers, not of the slow ones.
+    int64_t ended = 0;
+    link.OnModbusSequenceEnd = [&](bool) { ended = loop.NowMs(); };
+    const auto read = [&](TRelayFaults faults) {
+        relay.Arm(faults);
+        messages.Clear();
+        const int64_t began = loop.NowMs();
+        StartRead05L();
+        RunToEnd();
+        relay.Arm({});
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+        return ended - began;
+    };
+    relay.AnswerMs = 20;
+    const int64_t clean = read({});
+    relay.AnswerMs = 2500;
+    read({});
+    relay.AnswerMs = 20;
+    const int64_t lossy = read({.Silent = true, .AtRequest = 6});
+    EXPECT_GE(lossy - clean, 50 * 55);
+    // The repeat's and the check's answers, a quiet line of fast answers before the check.
+    EXPECT_LE(lossy - clean, 50 * 55 + 3 * (20 + 50)) << lossy << " " << clean;
 }
 
 TEST_F(RelayLinkTest, AFaultOnEveryAttemptEndsTheReadLeavesTheImageAndTheNextReadWorks) {

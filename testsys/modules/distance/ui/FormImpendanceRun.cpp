@@ -739,5 +739,12 @@ void TFormImpendance::StopByBinaryInput() {
     const bool set = ImpedanceData && ImpedanceData->CheckMode == kCheckPointSet &&
                      (RunKind == kRunImpedanceSteady || RunKind == kRunImpedanceRegime);
     EndRunByDevice();
-    if (set) ShowWarning(kDeviceStoppedText);
+    if (!set) return;
+    // Said from the test set's report, in whatever wait read it: the box opens once the loop
+    // is free.
+    if (DataModuleCom)
+        DataModuleCom->ShowWhenFree(MsgKind::Warning,
+                                    [] { return std::string(kDeviceStoppedText); });
+    else
+        ShowWarning(kDeviceStoppedText);
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -194,4 +195,36 @@ TEST(RunComtradeExport, DialogThenFileNameThenBothFiles) {
     EXPECT_FALSE(RunComtradeExport(*p, choose));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(msgs.Count(), 0u);
+}
+
+TEST(RunComtradeExport, TheSaveDialogOpensInTheRecordsFolderThenInTheLastExports) {
+    DefaultConfig cfg;
+    TempDir records, exports;
+    ScriptedMessages msgs;
+    const std::string kept = LastComtradeFolder;
+    LastComtradeFolder.clear();
+    auto p = MakeDisplay({MemoryChannel("Ua", 1, Ramp(11, 0.001), Sine(Ramp(11, 0.001), 1))});
+    ASSERT_NE(p->Head, nullptr);
+    p->Head->Folder = records.Path();
+
+    // The dialog itself opens where it is told.
+    std::string shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no save dialog";
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+            return;
+        }
+        shown = dialog->directory().absolutePath().toStdString();
+        dialog->reject();
+    });
+    EXPECT_EQ(ChooseComtradeFileName(nullptr, ComtradeSaveFolder(*p)), "");
+    EXPECT_EQ(shown + "/", records.Path());
+
+    // After an export, the folder of its files.
+    WhenOpen([](TFormComtrade& f) { Click(f, "btOk"); });
+    EXPECT_TRUE(RunComtradeExport(*p, [&] { return exports.File("exp"); }));
+    EXPECT_EQ(ComtradeSaveFolder(*p), exports.Path());
+    LastComtradeFolder = kept;
 }

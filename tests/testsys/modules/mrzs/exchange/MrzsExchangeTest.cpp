@@ -276,100 +276,136 @@ TEST_F(MrzsExchangeTest, FaultsOnEveryAttemptEndAReadWithTheMessageAndTheObjectA
     }
 }
 
-TEST_F(MrzsExchangeTest, OneLostAnswerCostsItsTimeOutAndTheWaitIsShown) {
-    // The answer that comes after the repeat may be the first try's, late: once the line has
-    // been quiet the request goes once more, and the answer is taken as the two agree. A next
-    // request whose answer looks like the lost one goes at once and is checked the same way.
+TEST_F(MrzsExchangeTest, ALostAnswerCostsItsTimeOutAndOneCheckInItsOwnSequenceAndNothingLater) {
+    // A sequence in which answers are lost, then sequences on a good line: each of these costs
+    // what the same sequence cost before the fault, on the relay's own clock (its answers come
+    // from its timers, so that the times are the relay's, not the machine's). In the faulty one
+    // each lost answer costs its time-out, the repeat and one check after a quiet line.
     struct Case {
         const char* name;
         int variant;
         bool write;
-        int lost;           // the request whose answer the line loses (0: see below)
-        int timeOutMs;      // what that request waits before it goes again
-        const char* asks;   // what it asks, as the current action names it
-        const char* waits;  // how long it waits at most
-        // Requests after it whose answers look like the lost one's (the same block size, the
-        // same register and value written): each is checked once.
-        int alike;
-        const char* alikeAsks;
+        int answerMs;         // the relay's answer time
+        int timeOutMs;        // of a request whose answer is lost
+        bool fails;           // the faulty sequence ends with the failure box
+        TRelayFaults faults;  // in the faulty sequence (AtRequest 0: see below)
+    };
+    // The n-th request's answer lost (every `every` requests from it on); the relay off from
+    // the n-th request on (every attempt of it unanswered; 0: from the first).
+    const auto lost = [](int n, int every = 0) {
+        return TRelayFaults{.Silent = true, .AtRequest = n, .Every = every};
+    };
+    const auto off = [](int n) {
+        return TRelayFaults{.Silent = true, .AtRequest = n, .Repeat = n ? ModbusAttempts : 1};
     };
     const Case cases[] = {
-        {"05M read, the settings block", kMrzsVariant05M, false, 3, 500 * 55,
-         "чтение регистров 64–98", "27.5", 0, ""},
-        {"05L read, the fourth block", kMrzsVariant05L, false, 4, 50 * 55,
-         "чтение регистров 550–560", "2.75", 0, ""},
-        {"05M write of register 66", kMrzsVariant05M, true, 5, 100 * 55,
-         "запись регистра 66 = ", "5.5", 0, ""},
-        {"05L write of register 312", kMrzsVariant05L, true, 4, 50 * 55,
-         "запись регистра 312 = ", "2.75", 0, ""},
-        // Empty lists of the defined functions: blocks 1480 and 1600 answer alike.
-        {"05L read, block 1480 and an equal next one", kMrzsVariant05L, false, 8, 50 * 55,
-         "чтение регистров 1480–1599", "2.75", 1, "чтение регистров 1600–1719"},
-        // The first pass clears input 1's list through register 1000, once per register: the
-        // writes of 1002..1007 go the same way.
-        {"05L write, clearing a list", kMrzsVariant05L, true, 0, 50 * 55,
-         "запись регистра 1000 = 0", "2.75", 6, "запись регистра 1000 = 0"},
+        {"05L read, the fourth block (the first block's look)", kMrzsVariant05L, false, 10, 50 * 55,
+         false, lost(4)},
+        {"05L read, 700 ms relay, block 1480 (the next of its look)", kMrzsVariant05L, false, 700,
+         50 * 55, false, lost(8)},
+        {"05L read, 20 ms relay, every third answer lost", kMrzsVariant05L, false, 20, 50 * 55,
+         false, lost(3, 3)},
+        {"05L read, the relay off from the fifth block", kMrzsVariant05L, false, 10, 50 * 55, true,
+         off(5)},
+        {"05L read, the relay off from the first block", kMrzsVariant05L, false, 700, 100 * 55,
+         true, off(0)},
+        {"05M read, 700 ms relay, the settings block", kMrzsVariant05M, false, 700, 500 * 55, false,
+         lost(3)},
+        {"05M write of register 66", kMrzsVariant05M, true, 10, 100 * 55, false, lost(5)},
+        // The first try's answer comes once the read went on: not taken, and gone before the
+        // read ends.
+        {"05L read, 700 ms relay, block 1480 answered two time-outs late", kMrzsVariant05L, false,
+         700, 50 * 55, false, TRelayFaults{.LateMs = 2 * 50 * 55 + 300, .AtRequest = 8}},
+        // The first pass clears input 1's list through register 1000, once per register.
+        {"05L write, clearing a list", kMrzsVariant05L, true, 10, 50 * 55, false, lost(0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(c.variant);
+        int64_t began = 0, ended = 0;
+        exchange->OnBusy = [&](bool busy) { (busy ? began : ended) = loop.NowMs(); };
         relay.Registers.assign(relay.Registers.size(), 0);
         c.variant == kMrzsVariant05L ? SeedMrzs05L(relay) : SeedMrzs05M(relay, false);
-        if (c.alike && !c.write)
-            for (uint16_t r = 1480; r < 1720; ++r) relay.Registers[r] = 0;
         if (c.write) Read();
-        // The write of register 1001, which goes to the list's first register.
-        const auto queue = WriteQueue05L(object->Device());
-        const int lost =
-            c.lost ? c.lost : int(std::find(queue.begin(), queue.end(), 1001) - queue.begin()) + 1;
-        std::vector<std::string> shown;
-        exchange->OnStatusText = [&](const std::string& text) { shown.push_back(text); };
+        relay.AnswerMs = c.answerMs;
+        TRelayFaults faults = c.faults;
+        if (faults.AtRequest == 0 && !c.fails) {  // the clearing write of register 1001
+            const auto queue = WriteQueue05L(object->Device());
+            faults.AtRequest = int(std::find(queue.begin(), queue.end(), 1001) - queue.begin()) + 1;
+        }
+        struct Run {
+            int64_t ms;
+            size_t requests;
+            std::vector<std::string> texts;
+        };
         const auto run = [&] {
             messages.Clear();
-            shown.clear();
             relay.Log.clear();
-            const int64_t start = loop.NowMs();
             c.write ? Write() : Read();
-            return loop.NowMs() - start;
+            return Run{ended - began, relay.Log.size(), messages.Texts()};
         };
-        const int64_t clean = run();
-        const size_t requests = relay.Log.size();
-        EXPECT_TRUE(shown.empty() || shown == std::vector<std::string>{""});  // a quick answer
-        relay.Arm({.Silent = true, .AtRequest = lost});
-        const int64_t lossy = run();
+        const Run clean = run();
+        const std::string done = c.write ? ModbusWrittenText : ModbusReadDoneText;
+        ASSERT_EQ(clean.texts.back(), done);
+        relay.Arm(faults);
+        const Run faulty = run();
         relay.Arm({});
-        EXPECT_EQ(messages.Texts().back(), c.write ? ModbusWrittenText : ModbusReadDoneText);
-        // The lost one's repeat and its check, and a check of each like it.
-        EXPECT_EQ(relay.Log.size(), requests + 2 + size_t(c.alike));
-        // The request's own time-out, then less than a second.
-        EXPECT_GE(lossy - clean, c.timeOutMs);
-        EXPECT_LT(lossy - clean, c.timeOutMs + 1000) << lossy << " " << clean;
-        // The first attempt shown once it waits long, then its repeat and its check, gone once
-        // answered; then the checks of the requests like it.
-        const auto begins = [&](size_t k, const std::string& text) {
-            ASSERT_LT(k, shown.size());
-            EXPECT_EQ(shown[k].rfind(text, 0), 0u) << shown[k];
-        };
-        const auto ends = [&](size_t k, const std::string& text) {
-            ASSERT_LT(k, shown.size());
-            EXPECT_TRUE(shown[k].ends_with(text)) << shown[k];
-        };
-        const std::string check = "Повтор запроса (ответ мог быть на прежний запрос): ";
-        begins(0, std::string("Ожидание ответа: ") + c.asks);
-        ends(0, std::string(", попытка 1 из 3, до ") + c.waits + " с");
-        begins(1, std::string("Повтор запроса (нет ответа): ") + c.asks);
-        ends(1, std::string(", попытка 2 из 3, до ") + c.waits + " с");
-        begins(2, check + c.asks);
-        ends(2, std::string(", до ") + c.waits + " с");
-        size_t k = 3;
-        for (int n = 0; n < c.alike; ++n, k += 2) {
-            ASSERT_LT(k + 1, shown.size());
-            EXPECT_EQ(shown[k], "");
-            begins(k + 1, check + c.alikeAsks);
+        if (c.fails) {
+            EXPECT_EQ(faulty.texts.back(), ModbusFailedText);
+        } else if (faults.LateMs) {  // what the read costs is the next test's
+            EXPECT_EQ(faulty.texts.back(), done);
+        } else {
+            EXPECT_EQ(faulty.texts.back(), done);
+            // Each lost answer: its repeat and one check.
+            size_t lost = 0;
+            for (size_t k = 1; k <= faulty.requests; ++k)
+                if (k == size_t(faults.AtRequest) ||
+                    (faults.Every && k > size_t(faults.AtRequest) &&
+                     (k - faults.AtRequest) % faults.Every == 0))
+                    ++lost;
+            EXPECT_EQ(faulty.requests, clean.requests + 2 * lost);
+            // Its time-out, then the answers and quiet lines of a repeat and a check.
+            EXPECT_GE(faulty.ms - clean.ms, int64_t(lost) * c.timeOutMs);
+            EXPECT_LE(faulty.ms - clean.ms, int64_t(lost) * (c.timeOutMs + 4 * (c.answerMs + 50)))
+                << faulty.ms << " " << clean.ms;
         }
-        for (; k < shown.size(); ++k) EXPECT_EQ(shown[k], "");
-        EXPECT_EQ(exchange->ShownStatus(), "");
+        // Every sequence after it costs what a clean one costs.
+        for (int again = 0; again < 2; ++again) {
+            const Run after = run();
+            EXPECT_EQ(after.texts.back(), done);
+            EXPECT_EQ(after.requests, clean.requests);
+            EXPECT_EQ(after.ms, clean.ms) << "sequence " << again + 1 << " after the fault";
+        }
+        relay.AnswerMs = 0;
     }
+}
+
+TEST_F(MrzsExchangeTest, TheWaitsOfALostAnswerAreShownWhileTheyRun) {
+    // What the current action shows while a lost answer is made up for: the first attempt's
+    // long wait, the repeat, the quiet line before the check and the check, then nothing; the
+    // next request of the same look (block 1600 after 1480) shows the quiet line after its
+    // answer.
+    Open(kMrzsVariant05L);
+    SeedMrzs05L(relay);
+    relay.AnswerMs = 700;
+    std::vector<std::string> shown;
+    exchange->OnStatusText = [&](const std::string& text) { shown.push_back(text); };
+    relay.Arm({.Silent = true, .AtRequest = 8});
+    Read();
+    relay.Arm({});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+    const std::string block = "чтение регистров 1480–1599";
+    EXPECT_EQ(
+        shown,
+        (std::vector<std::string>{
+            "Ожидание ответа: " + block + ", попытка 1 из 3, до 2.75 с",
+            "Повтор запроса (нет ответа): " + block + ", попытка 2 из 3, до 2.75 с",
+            "Ожидание тишины на линии 0.72 с (ответ мог быть на прежнюю попытку): " + block,
+            "Повтор запроса (ответ мог быть на прежнюю попытку): " + block + ", до 2.75 с", "",
+            "Ожидание тишины на линии 0.72 с (ответ мог быть задержанным ответом на "
+            "прежний запрос): чтение регистров 1600–1719",
+            ""}));
+    EXPECT_EQ(exchange->ShownStatus(), "");
 }
 
 TEST_F(MrzsExchangeTest, AnAnswerLateForItsFirstTryIsNeverTakenForAnotherRequest) {

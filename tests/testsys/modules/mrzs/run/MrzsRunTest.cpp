@@ -468,6 +468,9 @@ TEST_F(MrzsRunTest, AStopMidwayGivesTheRelayBackAndAStepWithoutTripIsNoOperation
 }
 
 TEST_F(MrzsRunTest, ATestSetLostDuringARunEndsItKeepingTheStepsDone) {
+    // The test set goes during the second step, its line stalled or its port gone, with a relay
+    // that takes 700 ms for each answer: the run's box, which the user reads for 3 s, opens
+    // within 2 s of the test set's last report, and the relay gets its switches back under it.
     Open(kMrzsVariant05L);
     TObjMRZC& o = *object;
     Plan(o, {0, 1, 2});
@@ -479,9 +482,25 @@ TEST_F(MrzsRunTest, ATestSetLostDuringARunEndsItKeepingTheStepsDone) {
         // During the second step.
         ASSERT_TRUE(loop.AdvanceUntil([&] { return o.StepNumber == 1; }, 60000, 5));
         loop.Advance(300);
+        relay.AnswerMs = 700;
+        messages.HoldOpen(3000);
+        int64_t restoredMs = -1;
+        Timer watch(1, {}, &loop);
+        watch.OnTimer = [&] {
+            if (!run->Running && !run->Restoring() && restoredMs < 0) restoredMs = loop.NowMs();
+        };
+        watch.SetEnabled(true);
         CutTestSet(how);
+        const int64_t lastReport = emulator.LastSentMs();
         ASSERT_TRUE(loop.AdvanceUntil(
             [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, 60000, 5));
+        watch.SetEnabled(false);
+        if (restoredMs < 0) restoredMs = loop.NowMs();  // it ended within the last step
+        messages.HoldOpen(0);
+        ASSERT_FALSE(messages.All().empty());
+        EXPECT_LE(messages.All()[0].openedMs - lastReport, 2000);
+        EXPECT_GT(restoredMs, messages.All()[0].openedMs);
+        relay.AnswerMs = 0;
         EXPECT_FALSE(run->Completed);
         EXPECT_NEAR(o.ITrip1, 6.0, 0.15);  // the first step stays measured
         EXPECT_EQ(o.IReturn1, 0);
@@ -505,8 +524,9 @@ TEST_F(MrzsRunTest, ATestSetLostDuringARunEndsItKeepingTheStepsDone) {
 
 TEST_F(MrzsRunTest, ATestSetSwitchedOffWithTheRelayLineSaysBothAndTheNextRunUsesThemOnceBack) {
     // The test set and the relay's line go at once during the second step, as when the test
-    // set is switched off with the relay's adapter on it: one box says the test set's link cut
-    // the step and that the relay line was gone for the restore. Both come back (the relay on
+    // set is switched off with the relay's adapter on it: one box says at once that the test
+    // set's link cut the step and what it may hold, and one after it that the relay line was
+    // gone for the restore. Both come back (the relay on
     // a new terminal): the next run, without reading the relay again, runs through and gives
     // the relay its settings back.
     Open(kMrzsVariant05M);
@@ -522,13 +542,17 @@ TEST_F(MrzsRunTest, ATestSetSwitchedOffWithTheRelayLineSaysBothAndTheNextRunUses
     line.Vanish();
     ASSERT_TRUE(loop.AdvanceUntil(
         [&] { return !run->Running && !run->Restoring() && !exchange->Busy(); }, 60000, 5));
+    ASSERT_TRUE(Await(
+        loop, [&] { return messages.Count() >= 2; }, "the boxes", 5000));
+    loop.Advance(1000);
     EXPECT_FALSE(run->Completed);
     EXPECT_EQ(
         messages.Texts(),
-        std::vector<std::string>{std::string(kNoLinkText) + "\n" + kOutputsMayBeOnText +
-                                 "Ia.\nПрерван шаг 2 из " + std::to_string(o.StepCount) + ".\n" +
-                                 relayLost + "\n" + MrzsRestoreFailedText({"ЗЗ по 3I0", "АПВ"})});
-    EXPECT_EQ(messages.All().at(0).kind, MsgKind::Error);
+        (std::vector<std::string>{std::string(kNoLinkText) + "\n" + kOutputsMayBeOnText +
+                                      "Ia.\nПрерван шаг 2 из " + std::to_string(o.StepCount) + ".",
+                                  relayLost + "\n" + MrzsRestoreFailedText({"ЗЗ по 3I0", "АПВ"})}));
+    EXPECT_EQ(messages.All().at(0).kind, MsgKind::Warning);
+    EXPECT_EQ(messages.All().at(1).kind, MsgKind::Error);
     EXPECT_NEAR(o.ITrip1, 6.0, 0.15);  // the first step stays measured
 
     ASSERT_TRUE(BringBack(Cut::Vanish));
@@ -884,6 +908,8 @@ TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
         const double& pickup = c.step == 0 ? o.ITrip1 : o.ITrip2;
         if (c.cut) {
             EXPECT_FALSE(run->Completed);
+            ASSERT_TRUE(Await(
+                loop, [&] { return messages.Count() > 0; }, "the box", 5000));
             EXPECT_EQ(messages.Texts(),
                       std::vector<std::string>{std::string(kRelayNotResetText) + "\nПрерван шаг " +
                                                std::to_string(c.step + 1) + " из 4."});
@@ -1324,23 +1350,23 @@ TEST_F(MrzsRunTest, TheLastStopTheLineLosesLeavesNoCurrentOnOrIsSaid) {
 TEST_F(MrzsRunTest, AStepThatCannotGoAgainFromAStopIsSaidAsTheTestSetAnsweredTheRunsEnd) {
     // The MTZ-1 pick-up of the MRZS-05M loses a ramp step; it is to go again from a stop, and
     // the line loses that stop on every send within the pause (the run's and the link's two
-    // sends again): nothing of the step begins, and the run ends. Its box, opened once the
-    // relay has its switches back, says what the program knows then: the test set took the
-    // run's own stop, or the one of its end, the line's noise and the step cut, and nothing
-    // follows; it took neither, the outputs that may be on, and that the test set stopped once
-    // a send again got through. On a good line and on one whose reports come 300 ms late
-    // (the end's stop has its answer only after the relay got its switches back), with a relay
-    // that answers at once and one that takes 200 ms (the test set is seen idle while the
-    // relay gets its switches back).
+    // sends again): nothing of the step begins, and the run ends. Its box says what the test
+    // set answered last when it opens, once the stop of the run's end and its sends again have
+    // their answers: the test set took the run's own stop, or the one of its end or a send of it
+    // again, the line's noise and the step cut, and nothing follows; it took none, the outputs
+    // that may be on, and that the test set stopped once a send again got through. On a good
+    // line and on one whose reports come 300 ms late, with a relay that answers at once and
+    // ones that take 200 and 700 ms: the box opens within 2 s of the run's end, whatever the
+    // relay takes, its restore going on under the box, which the user reads for 3 s.
     Open(kMrzsVariant05M);
     TObjMRZC& o = *object;
     Plan(o, {0, 1, 2});
     o.TPauseStep = 0.2;
     const std::string what = "Прерван шаг 1 из 4.";
     const std::string noise = std::string(kLineNoiseText) + "\n" + what;
-    for (const int relayMs : {0, 200})
+    for (const int relayMs : {0, 200, 700})
         for (const int delayMs : {0, 300})
-            for (const int lost : {3, 4, 5, 6}) {
+            for (const int lost : {3, 4, 6, 9}) {
                 SCOPED_TRACE(std::to_string(lost) + " stops lost, reports " +
                              std::to_string(delayMs) + " ms late, relay answers in " +
                              std::to_string(relayMs) + " ms");
@@ -1350,9 +1376,16 @@ TEST_F(MrzsRunTest, AStepThatCannotGoAgainFromAStopIsSaidAsTheTestSetAnsweredThe
                 messages.Clear();
                 const uint64_t untaken = link->UntakenOutputs();
                 bool spoilt = false, stopsArmed = false;
+                int64_t endedMs = -1;
+                int restoringAtBox = -1;
                 Timer watch(1, {}, &loop);
                 watch.OnTimer = [&] {
-                    if (!run->Running) return;
+                    if (!run->Running) {
+                        if (stopsArmed && endedMs < 0) endedMs = loop.NowMs();
+                        if (messages.Count() > 0 && restoringAtBox < 0)
+                            restoringAtBox = run->Restoring() ? 1 : 0;
+                        return;
+                    }
                     if (!spoilt && o.StepNumber == 0 && link->OutputStepsAC.size() >= 20) {
                         spoilt = true;
                         emulator.LoseCommands(CmdACOutput);
@@ -1367,7 +1400,12 @@ TEST_F(MrzsRunTest, AStepThatCannotGoAgainFromAStopIsSaidAsTheTestSetAnsweredThe
                     if (emulator.Running()) lastOnMs = emulator.DeviceMs();
                 });
                 watch.SetEnabled(true);
+                messages.HoldOpen(3000);
                 ASSERT_TRUE(RunToEnd());
+                ASSERT_TRUE(Await(
+                    loop, [&] { return messages.Count() > 0 && !messages.Standing(); }, "the box",
+                    20000));
+                messages.HoldOpen(0);
                 watch.SetEnabled(false);
                 ASSERT_TRUE(stopsArmed);
                 EXPECT_FALSE(run->Completed);
@@ -1378,6 +1416,8 @@ TEST_F(MrzsRunTest, AStepThatCannotGoAgainFromAStopIsSaidAsTheTestSetAnsweredThe
                 // is said stopped after).
                 const bool saidRunning = boxes.front() != noise;
                 const int64_t openedMs = messages.All()[0].openedMs;
+                EXPECT_LE(openedMs - endedMs, 2000);
+                if (relayMs == 700) EXPECT_EQ(restoringAtBox, 1);
                 if (saidRunning) {
                     EXPECT_EQ(boxes, (std::vector<std::string>{StopNotTakenBox("Ia", what),
                                                                kStoppedAfterAllText}));
@@ -1386,9 +1426,9 @@ TEST_F(MrzsRunTest, AStepThatCannotGoAgainFromAStopIsSaidAsTheTestSetAnsweredThe
                     EXPECT_LT(lastOnMs, openedMs);
                 }
                 EXPECT_EQ(boxes.size(), saidRunning ? 2u : 1u);
-                // On a good line the run's own stop is the fourth send, the end's the fifth (a
-                // slow relay gives the link's sends again time to get through before the box).
-                if (delayMs == 0 && relayMs == 0) EXPECT_EQ(saidRunning, lost >= 5);
+                // On a good line the run's own stop is the fourth send, the end's the seventh,
+                // and the box waits for the end's sends again.
+                if (delayMs == 0 && relayMs == 0) EXPECT_EQ(saidRunning, lost >= 9);
                 EXPECT_EQ(BegunOverRunning(), 0);
                 EXPECT_FALSE(emulator.Running());
             }

@@ -532,19 +532,21 @@ TEST_F(DifferentialRunTest, WithoutACharacteristicThePointsAreUndetermined) {
 
 TEST_F(DifferentialRunTest, AStopTheLineLosesHoldsTheNextPoint) {
     // The line loses the stop after the first of three points, once, twice, on every send (the
-    // run's and the link's two sends again), or on those and the run's end's: on a good line
+    // run's and the link's two sends again), or on those and the run's end's with their sends
+    // again, or on all of them but the last: on a good line
     // and on lines whose reports come 100 and 300 ms late. Nothing of the next point goes over
     // the first point's currents: the run waits for the test set's word on the stop. Taken at
     // a send again, every point is measured as on a clean line, without a box, the relay at
     // rest for the pause from the stop the test set took to the next point's currents. Taken
     // at none, the run ends there with one box that says the line's noise and names the point
     // that was to begin: the relay, whose contact opened, is blamed for nothing. That box says
-    // what the test set answered to the run's end's stop when it opens: stopped (nothing
-    // more is said), or still running with the outputs that may be on (that it stopped is said
-    // once the link's send again gets through).
+    // what the test set answered last when it opens, once the run's end's stop and its sends
+    // again have their answers: stopped (nothing more is said), or still running with the
+    // outputs that may be on (that it stopped is said once the link's send again gets
+    // through), never running of a test set that had stopped.
     Points({{2, 1.1}, {5, 3}, {2, 1.1}});
     for (const int delayMs : {0, 100, 300})
-        for (const int lost : {1, 2, 3, 5}) {
+        for (const int lost : {1, 2, 3, 5, 6}) {
             SCOPED_TRACE("reports " + std::to_string(delayMs) + " ms late, stop lost " +
                          std::to_string(lost) + " time(s)");
             emulator.ReplyDelayMs = delayMs;
@@ -570,10 +572,17 @@ TEST_F(DifferentialRunTest, AStopTheLineLosesHoldsTheNextPoint) {
                 for (const TPointTestDiff& p : o->PointsGH) EXPECT_NEAR(p.TimeTrip, 0.04, 0.0005);
             } else {
                 const std::string what = "Прервана проверка точки 2 из 3.";
+                // Said running: the link's send again stops it a second later, and says so.
+                ASSERT_TRUE(Await(
+                    loop, [&] { return messages.Count() > 0; }, "the box", 10000));
+                if (messages.Texts().front() == StopNotTakenBox("Ia, Ib", what))
+                    ASSERT_TRUE(Await(
+                        loop, [&] { return !emulator.Running() && messages.Count() > 1; },
+                        "the test set stopped, and that said", 10000));
                 const std::vector<std::string> boxes = SettledBoxes();
                 ASSERT_FALSE(boxes.empty());
                 const int64_t openedMs = messages.All()[0].openedMs;
-                if (lost == 3) {
+                if (lost < 6) {
                     EXPECT_EQ(boxes,
                               std::vector<std::string>{std::string(kLineNoiseText) + "\n" + what});
                     EXPECT_LT(lastOnMs, openedMs);

@@ -1118,6 +1118,64 @@ TEST_F(OvercurrentRunTest, AStopTheLineLosesBetweenPointsHoldsTheNextPoint) {
         }
 }
 
+TEST_F(OvercurrentRunTest, TheBoxOfAStopNeverTakenSaysWhatTheTestSetAnsweredLast) {
+    // The line loses the stop after the first of three points on every send (the run's and the
+    // link's two sends again) and then on the next ones too, on a good line and on one whose
+    // reports come 300 ms late: the run ends with one box, which the user reads for 3 s. It
+    // says the test set did not stop only of one that still ran when it opened (and the link
+    // then says it stopped, once it did); one that took the stop of the run's end, or a send
+    // of it again, is said stopped by that box alone: no box that it did not stop opens after
+    // it answered idle, nor a second that contradicts the first.
+    InverseAndDefiniteRelay();
+    AddPoints({8, 9, 10});
+    const std::string noise = std::string(kLineNoiseText) + "\nПрервана проверка точки 2 из 3.";
+    const std::string notStopped = std::string(kLineNoiseText) + "\n" + kNotStoppedText + "\n" +
+                                   kOutputsMayBeOnText +
+                                   "Ia, Ib, Ic.\nПрервана проверка точки 2 из 3.";
+    for (const int delayMs : {0, 300})
+        for (const int lost : {4, 5, 6}) {
+            SCOPED_TRACE("reports " + std::to_string(delayMs) + " ms late, stop lost " +
+                         std::to_string(lost) + " times");
+            emulator.ReplyDelayMs = delayMs;
+            ASSERT_TRUE(RunBeforeSettled());
+            messages.HoldOpen(0);
+            messages.Clear();
+            view.Stored.clear();
+            view.OnStored = [&] {
+                if (view.Stored.size() == 1) emulator.LoseCommands(CmdStop, lost);
+            };
+            int64_t lastOnMs = -1;
+            const int model = emulator.AddModel([&] {
+                if (emulator.Running()) lastOnMs = loop.NowMs();
+            });
+            messages.HoldOpen(3000);
+            ASSERT_TRUE(RunToEnd());
+            view.OnStored = nullptr;
+            ASSERT_TRUE(Await(
+                loop, [&] { return messages.Count() > 0 && !messages.Standing(); }, "the box",
+                20000));
+            messages.HoldOpen(0);
+            // Said running: the link's send again stops it a second later, and says so.
+            if (messages.Texts().front() == notStopped)
+                ASSERT_TRUE(Await(
+                    loop, [&] { return !emulator.Running() && messages.Count() > 1; },
+                    "the test set stopped, and that said", 10000));
+            const std::vector<std::string> boxes = SettledBoxes();
+            emulator.RemoveModel(model);
+            ASSERT_FALSE(boxes.empty());
+            const int64_t openedMs = messages.All()[0].openedMs;
+            if (boxes.front() == notStopped) {
+                EXPECT_GE(lastOnMs, openedMs);
+                EXPECT_EQ(boxes, (std::vector<std::string>{notStopped, kStoppedAfterAllText}));
+            } else {
+                EXPECT_EQ(boxes, std::vector<std::string>{noise});
+                EXPECT_LT(lastOnMs, openedMs);
+            }
+            EXPECT_EQ(BegunOverRunning(), 0);
+            EXPECT_FALSE(emulator.Running());
+        }
+}
+
 TEST_F(OvercurrentRunTest, AfterTheTestSetWasSwitchedOffAndOnTheNextStartRunsItsFirstPointOnce) {
     // A series ends on a test set that takes none of the sends of its last stop, nor of those
     // the link sends again: it is said once, and the current stays on. The user switches the

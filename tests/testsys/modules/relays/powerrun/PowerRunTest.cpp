@@ -113,6 +113,48 @@ TEST_F(PowerRun, TheCreepQuestionIsAskedOfAStoppedTestSetAndTheLinkGoesOnUnderIt
     EXPECT_FALSE(emulator.Running());
 }
 
+TEST_F(PowerRun, ACreepWhoseStopTheTestSetNeverTakesEndsTheRunWithOneBoxAndNoQuestion) {
+    // A creep found, and the line loses every send of the stop that takes the outputs off
+    // before the question (the run's and the link's sends again): no question stands over a
+    // test set that runs on, the run ends there with one box that says the line's noise, that
+    // the test set did not stop and what it may have on, and the next test never begins. The
+    // line good again, the link's stop gets through, and that is said.
+    ZoneRelay();
+    relay->CreepVoltage = 100;
+    d.TestFlags[ptkMoveU] = d.TestFlags[ptkMoveI] = true;
+    d.TMax = 1;
+    bool lossArmed = false;
+    const int model = emulator.AddModel([&] {
+        if (!lossArmed && relay->Closed()) {
+            lossArmed = true;
+            emulator.LoseCommands(CmdStop, 1000);
+        }
+    });
+    messages.HoldOpen(3000);
+    ASSERT_TRUE(RunToEnd());
+    emulator.RemoveModel(model);
+    ASSERT_TRUE(lossArmed);
+    ASSERT_TRUE(Await(
+        loop, [&] { return messages.Count() > 0 && !messages.Standing(); }, "the box", 20000));
+    const std::string moveU = TDataPowerRele::GetTestKindName(ptkMoveU);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{std::string(kLineNoiseText) + "\n" + kNotStoppedText + "\n" +
+                                       kOutputsMayBeOnText + "Ua.\nПрервана проверка \"" + moveU +
+                                       "\" (1 из 2)."});
+    EXPECT_TRUE(emulator.Running());
+    ASSERT_EQ(d.Results.size(), 1u);
+    EXPECT_EQ(Verdict(ptkMoveU), "Существует самоход!");
+    EXPECT_EQ(d.FirstResult(ptkMoveI), nullptr);
+    // The line good again: the link's stop gets through.
+    messages.Clear();
+    emulator.LoseCommands(CmdStop, 0);
+    ASSERT_TRUE(Await(
+        loop, [&] { return !emulator.Running(); }, "the test set stopped", 5000));
+    ASSERT_TRUE(Await(
+        loop, [&] { return messages.Count() > 0; }, "the word that it stopped", 5000));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{kStoppedAfterAllText});
+}
+
 // ---- zone of action ----
 
 TEST_F(PowerRun, ZoneThroughZeroFromBothSweeps) {

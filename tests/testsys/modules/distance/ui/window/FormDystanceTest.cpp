@@ -132,7 +132,7 @@ protected:
     /// The test set's reports held back `ms` from now on, once every report held back before
     /// has come (ReportsIn).
     ::testing::AssertionResult DelayReports(int ms) {
-        emulator.ReplyDelayMs = ms;
+        SlowLine(ms);
         return ReportsIn();
     }
     /// The one zone in the relay and in the object, operating after 0.3 s; the trip contact
@@ -434,18 +434,42 @@ TEST_F(FormDystanceTest, WithTheCTsTowardsTheBusbarsTheRelaySoSetTripsInItsZone)
 }
 
 TEST_F(FormDystanceTest, TheDeviceThatStopsTheRegimeEndsASetRunWithAWarning) {
+    // The relay trips at the first point after 0.3 s and its input stops the test set: the set
+    // ends there with one box. The test set's report of it comes while a wait of the program's
+    // (2 s) is under way, or with none: the box opens once no wait is, never inside one, where
+    // it would hold that wait until answered.
     testset::DistanceRelay relay(emulator);
-    OneZoneRelay(relay);
-    OneZone(*w->ImpedanceData);
+    OneZoneRelay(relay, 0.3);
+    OneZone(*w->ImpedanceData, 0.3);
     TestContact(InputActionStopDevice);
     ABPointSet({"2", "8"});
-    ASSERT_TRUE(RunPointSet(20000));
-    ASSERT_FALSE(messages.Texts().empty());
-    EXPECT_EQ(messages.Texts().back(), kDeviceStoppedText);
-    // The run ended at the first point: the second was never tested.
-    ASSERT_EQ(w->ImpedanceData->PointLists[kFaultAB].size(), 2u);
-    EXPECT_EQ(w->ImpedanceData->PointLists[kFaultAB][1]->Result, kPointNotTested);
-    EXPECT_EQ(w->btStartImp->text().toStdString(), "Старт");
+    messages.HoldOpen(5000);
+    for (const bool waiting : {false, true}) {
+        SCOPED_TRACE(waiting ? "a wait under way" : "no wait");
+        ASSERT_TRUE(RunBeforeSettled());
+        messages.Clear();
+        int64_t waitEnded = -1;
+        Timer wait(1, {}, &loop);
+        wait.OnTimer = [&] {
+            if (w->RunKind == -1) return;
+            wait.SetEnabled(false);
+            loop.Delay(2000);
+            waitEnded = loop.NowMs();
+        };
+        wait.SetEnabled(waiting);
+        ASSERT_TRUE(RunPointSet(20000));
+        ASSERT_TRUE(Await(
+            loop, [&] { return messages.Count() > 0; }, "the box", 5000));
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{kDeviceStoppedText});
+        if (waiting) {
+            ASSERT_GE(waitEnded, 0);
+            EXPECT_GE(messages.All()[0].openedMs, waitEnded);
+        }
+        // The run ended at the first point: the second was never tested.
+        ASSERT_EQ(w->ImpedanceData->PointLists[kFaultAB].size(), 2u);
+        EXPECT_EQ(w->ImpedanceData->PointLists[kFaultAB][1]->Result, kPointNotTested);
+        EXPECT_EQ(w->btStartImp->text().toStdString(), "Старт");
+    }
 }
 
 TEST_F(FormDystanceTest, OnASlowLineATripWithinTmaxCountsThoughItsReportComesAfter) {
@@ -985,7 +1009,12 @@ TEST_F(FormDystanceTest, ATestSetLostDuringAPointSetEndsItKeepingThePointsDone) 
             w->btStartImp->click();
             EXPECT_NE(w->RunKind, -1);
             ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 30000, 5));
-            EXPECT_EQ(messages.Texts(), std::vector<std::string>{kCutRunText});
+            // A stalled line that takes the stops the cut run queued when it moves again leaves
+            // nothing running for the link to find.
+            if (how == Cut::Stall && messages.Texts().empty())
+                EXPECT_FALSE(emulator.Running());
+            else
+                EXPECT_EQ(messages.Texts(), std::vector<std::string>{kCutRunText});
             EXPECT_EQ(points[0]->Result, kPointPassed);
             EXPECT_NE(points[1]->Result, kPointNotTested);
         }
