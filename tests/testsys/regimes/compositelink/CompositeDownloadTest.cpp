@@ -255,6 +255,8 @@ TEST_F(CompositeDownload, AnalogInputsHearWhichStepsTheyEnd) {
         const Bytes m = AnalogStepListMessage(AnalogInputConfig, c, lists[c]);
         want.insert(want.end(), m.begin(), m.end());
     }
+    // Then the link asks whether the test set took them.
+    want.insert(want.end(), {CmdStateRequest, CmdStateRequest});
     EXPECT_EQ(ReceivedFrom(mark), want);
     EXPECT_EQ(want[0], 0x38);
 

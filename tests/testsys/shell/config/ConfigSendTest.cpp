@@ -183,14 +183,17 @@ TEST_F(ConfigSend, PortErrorInTheMiddleIsReported) {
               "Ошибка COM-порта! Настройки бинарных выходов не переданы в устройство.");
 
     // After the polls the test set gets the start of the message and nothing after the
-    // byte that failed.
+    // byte that failed but the link's question whether it took it.
     port.OutputBufferSize = 1 << 20;
     emulator.StallLine(false);
     loop.Advance(200);
     const Bytes& got = emulator.Received();
     const auto start = std::find_if(got.begin() + static_cast<std::ptrdiff_t>(mark), got.end(),
                                     [](uint8_t b) { return b != CmdPoll; });
-    const Bytes sent(start, got.end());
+    Bytes sent(start, got.end());
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(Bytes(sent.end() - 2, sent.end()), (Bytes{CmdStateRequest, CmdStateRequest}));
+    sent.resize(sent.size() - 2);
     EXPECT_GE(sent.size(), 40u);
     EXPECT_LT(sent.size(), kBinaryOutputConfigSize);
     EXPECT_EQ(sent,

@@ -327,9 +327,13 @@ TEST_F(PowerRun, ATestTheTestSetTookLateIsJudgedByItsOwnTime) {
     d.AutoFiMax = false;
     d.TMax = 1;
     d.TestFlags[ptkTimeTrip] = true;
-    // 30 bytes/s, a second's worth held in reserve: the 50 bytes of the output take 0.63 s.
-    emulator.LineRate = 30;
+    // 30 bytes/s, a second's worth held in reserve, from the moment the test set holds the
+    // settings the run sent as it began: the 50 bytes of the output take 0.63 s.
+    const int model = emulator.AddModel([&] {
+        if (run->Active && link->SentSettings().Held().Holds()) emulator.LineRate = 30;
+    });
     ASSERT_TRUE(RunToEnd());
+    emulator.RemoveModel(model);
     auto* trip = Result<TResTime>(ptkTimeTrip);
     ASSERT_NE(trip, nullptr);
     EXPECT_EQ(trip->Error, 0);
