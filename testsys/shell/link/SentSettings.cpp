@@ -143,10 +143,12 @@ TTestSetRestart::Cut TSentSettings::Restarted(const TTestSetRestart::Situation& 
 
 void TSentSettings::SayNotice() {
     if (!restart_.Pending() || !held_.Settled()) return;
-    // What went again and was taken.
-    const unsigned again = restartGroups_ & ~held_.Failed();
+    // What went again and was taken; the inputs and outputs are said as one, so not while any
+    // of them failed (the box names it).
+    const unsigned failed = held_.Failed();
+    const unsigned again = restartGroups_ & ~failed;
     const std::string text =
-        restart_.TakeNotice((again & kInputsOutputs) != 0,
+        restart_.TakeNotice((again & kInputsOutputs) != 0 && (failed & kInputsOutputs) == 0,
                             TConfigurationHeld::Names(again & TConfigurationHeld::kService));
     if (line_.Notice) line_.Notice(text);
 }

@@ -1269,7 +1269,7 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
     // sends every setting again before anything else (the point's stop), the test set's statuses
     // prove each group taken, and then one notice says what went again, and that the password must
     // be given again; no box. A group the test set never takes is said in one box that names it,
-    // and the notice leaves it out.
+    // and the notice leaves it out (the inputs and outputs, said as one, altogether).
     link->ComTimer.SetEnabled(false);
     const Bytes inputs = {CmdStopDeviceInputs, 1, 1, CmdStartDeviceInputs, 4, 4};
     Bytes outputs = EmptyBinaryOutputConfig();
@@ -1330,11 +1330,10 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
         });
         EXPECT_EQ(std::count(codes.begin(), first, CmdBinaryOutputConfig), 1);
         if (failed) {
-            EXPECT_EQ(notices,
-                      std::vector<std::string>{
-                          std::string(kRestartNoticeText) + " " + kConfigurationAgainText + " " +
-                          kServiceAgainText + "звук, синхронизация от сети, время старта по GPS. " +
-                          kPasswordNotKeptText});
+            EXPECT_EQ(notices, std::vector<std::string>{
+                                   std::string(kRestartNoticeText) + " " + kServiceAgainText +
+                                   "звук, синхронизация от сети, время старта по GPS. " +
+                                   kPasswordNotKeptText});
             ASSERT_TRUE(Await(
                 loop, [&] { return !messages.Texts().empty(); }, "the box", 3000));
             EXPECT_EQ(messages.Texts(),
