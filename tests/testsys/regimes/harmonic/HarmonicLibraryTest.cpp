@@ -143,7 +143,7 @@ TEST(HarmonicLibraryFile, CommandsShowReadAndWriteErrorsAndGoOn) {
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.Texts()[0],
               "Ошибка чтения файла <obj.HAR>!\n"
-              "Файл короче, чем его содержимое: в нём нет места для 1 записей.");
+              "Файл короче, чем его содержимое: в нём нет места для 1 записи.");
     // The object saved with the library left empty does not delete the file it could not read;
     // a library with signals replaces it.
     EXPECT_TRUE(SaveHarmonicLibraryFile(target, object));
