@@ -14,15 +14,15 @@
 //   before the picture) and takes every pixel column's extremes; then the background filled and
 //   each curve's columns drawn once into its window's band, each the run from its least to its
 //   greatest value. The floor's arrays are made in every read as the display's are (as many,
-//   as large, from the same allocator, room asked for as a reader's fresh array, then sized) and
-//   freed at its end as the display's are when it closes, so that both meet memory of the same
-//   kind in the same state. The display also keeps the extremes of every block of 64 samples and
-//   of the blocks above them (what the pictures of any other range need), which the floor leaves
-//   out. (Until this floor wrote into one block kept from read to read, memory the display's
-//   arrays never meet, and learnt nothing of the times.) One open and picture before the timing
-//   sets up what a running program has set up long before it opens a file (fonts, painting), so
-//   that no iteration pays for it. Counters "faults" and "floor_faults": the minor faults (pages
-//   of fresh memory touched) of an open and of its floor.
+//   as large, from the same allocator, huge pages asked for as for a reader's fresh array, and
+//   nothing written into them before the samples) and freed at its end as the display's are when it
+//   closes, so that both meet memory of the same kind in the same state. The display also keeps the
+//   extremes of every block of 64 samples and of the blocks above them (what the pictures of any
+//   other range need), which the floor leaves out. (Until this floor wrote into one block kept from
+//   read to read, memory the display's arrays never meet, and learnt nothing of the times.) One
+//   open and picture before the timing sets up what a running program has set up long before it
+//   opens a file (fonts, painting), so that no iteration pays for it. Counters "faults" and
+//   "floor_faults": the minor faults (pages of fresh memory touched) of an open and of its floor.
 
 #include <benchmark/benchmark.h>
 
@@ -43,9 +43,9 @@
 #include "graphlib/files/ComtradeExport.h"
 #include "graphlib/files/GraphFile.h"
 #include "graphlib/record/PoleCreate.h"
-#include "graphlib/record/SampleColumn.h"
 #include "platform/ByteStream.h"
 #include "platform/FileIO.h"
+#include "platform/HugePages.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -210,26 +210,29 @@ static void BM_GraphFileRead(benchmark::State& state) {
         band.insert(band.end(), source.Windows[w]->Curves.size(), static_cast<int>(w));
     const int bandHeight = scratch.height() / std::max(1, static_cast<int>(source.Windows.size()));
     // The floor's arrays are made in every read as the display's are (room asked for as a
-    // reader's fresh array is, then sized), from the same allocator, and freed at its end as the
-    // display's are when it closes; the floor runs first, so that either meets memory the other
-    // freed.
+    // reader's fresh array is: from the same allocator, huge pages asked for, nothing written
+    // before the samples), and freed at its end as the display's are when it closes; the floor
+    // runs first, so that either meets memory the other freed.
     const std::vector<TStoredPairs> stored = StoredPairs(b);
     std::unique_ptr<double[]> extremes(new double[2 * columns * stored.size()]);
     std::vector<size_t> filled(stored.size());
     std::vector<floors::TRise> rises(stored.size());
+    const auto fresh = [](size_t n) {
+        std::unique_ptr<double[]> a(new double[n]);
+        AdviseHugePages(a.get(), n * sizeof(double));
+        return a;
+    };
     // The arrays of the last read, for the check below.
-    std::vector<MasReal> checkTimes, checkValues;
+    std::vector<std::unique_ptr<double[]>> checkTimes, checkValues;
     const auto floor = [&](bool keep) {
         const std::vector<TStoredPairs> pairs = StoredPairs(b);
-        std::vector<MasReal> times(pairs.size()), values(pairs.size());
+        std::vector<std::unique_ptr<double[]>> times(pairs.size()), values(pairs.size());
         for (size_t k = 0; k < pairs.size(); ++k) {
             const size_t n = pairs[k].Count;
-            ReserveFresh(times[k], n);
-            ReserveFresh(values[k], n);
-            times[k].resize(n);
-            values[k].resize(n);
-            filled[k] = floors::ReadColumnExtremes(b.data() + pairs[k].At, n, times[k].data(),
-                                                   values[k].data(), columns,
+            times[k] = fresh(n);
+            values[k] = fresh(n);
+            filled[k] = floors::ReadColumnExtremes(b.data() + pairs[k].At, n, times[k].get(),
+                                                   values[k].get(), columns,
                                                    &extremes[2 * columns * k], rises[k]);
         }
         benchmark::ClobberMemory();
@@ -250,8 +253,9 @@ static void BM_GraphFileRead(benchmark::State& state) {
             MasReal widened;
             const size_t n = static_cast<size_t>(c->SampleCount());
             const TTimeOrder order = c->Times.TimeOrder();
-            if (k >= stored.size() || stored[k].Count != n || checkTimes[k] != c->Times.Array() ||
-                !std::equal(checkValues[k].begin(), checkValues[k].end(),
+            if (k >= stored.size() || stored[k].Count != n ||
+                !std::equal(checkTimes[k].get(), checkTimes[k].get() + n, c->Times.data()) ||
+                !std::equal(checkValues[k].get(), checkValues[k].get() + n,
                             c->Values.DoublesFor(widened)) ||
                 rises[k].Rising != order.Ascending || rises[k].Smallest != order.MinStep) {
                 state.SkipWithError("the floor misread the file");
