@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -40,22 +41,39 @@ void SpanExtremes(size_t first, size_t end, const Value& value, double* extremes
     extremes[1] = hi;
 }
 
+/// What a read of times learnt of them, as a display must know it before it bisects them or
+/// scrolls by their step: whether each time rises above the one before (none is no number), and
+/// the smallest rise.
+struct TRise {
+    bool Rising = true;
+    double Smallest = std::numeric_limits<double>::infinity();
+};
+
 /// Reads n (time, value) pairs, each two doubles one after the other at `pairs`, into times[i]
-/// and values[i], and in the same pass takes the extremes of the values in each of `columns`
-/// pixel columns, the samples spread evenly over them, into extremes[2 * col] and
-/// [2 * col + 1]. Returns the number of columns filled: all of them, or n when there are
-/// fewer samples than columns. The arrays are written past the cache (streaming stores, two
-/// samples at a time), as a copy of this size is: nothing reads them again before the picture.
-/// `times` and `values` are aligned to 16 bytes.
+/// and values[i], and in the same pass takes the rise of the times (`rise`) and the extremes of
+/// the values in each of `columns` pixel columns, the samples spread evenly over them, into
+/// extremes[2 * col] and [2 * col + 1]. Returns the number of columns filled: all of them, or n
+/// when there are fewer samples than columns. The arrays are written past the cache (streaming
+/// stores, two samples at a time), as a copy of this size is: nothing reads them again before
+/// the picture. `times` and `values` are aligned to 16 bytes.
 [[gnu::noinline]] inline size_t ReadColumnExtremes(const uint8_t* pairs, size_t n, double* times,
-                                                   double* values, size_t columns,
-                                                   double* extremes) {
+                                                   double* values, size_t columns, double* extremes,
+                                                   TRise& rise) {
+    double before = 0;  // the time before sample i
+    bool rising = true;
+    double smallest = std::numeric_limits<double>::infinity();
     const auto take = [&](size_t i) {
         double t, v;
         std::memcpy(&t, pairs + 16 * i, sizeof t);
         std::memcpy(&v, pairs + 16 * i + 8, sizeof v);
         times[i] = t;
         values[i] = v;
+        if (i > 0) {
+            const double d = t - before;
+            rising = rising && d > 0;
+            smallest = std::min(smallest, d);
+        }
+        before = t;
         return v;
     };
     const size_t used = std::min(columns, n);
@@ -71,17 +89,27 @@ void SpanExtremes(size_t first, size_t end, const Value& value, double* extremes
             hi = std::max(hi, v);
         }
         __m128d lo2 = _mm_set1_pd(lo), hi2 = _mm_set1_pd(hi);
+        __m128d last = _mm_set1_pd(before), least = _mm_set1_pd(smallest), flat = _mm_setzero_pd();
+        const __m128d zero = _mm_setzero_pd();
         for (; i + 2 <= end; i += 2) {
             const __m128d a = _mm_loadu_pd(reinterpret_cast<const double*>(pairs + 16 * i));
             const __m128d b = _mm_loadu_pd(reinterpret_cast<const double*>(pairs + 16 * i + 16));
-            const __m128d v = _mm_unpackhi_pd(a, b);
-            _mm_stream_pd(times + i, _mm_unpacklo_pd(a, b));
+            const __m128d t = _mm_unpacklo_pd(a, b), v = _mm_unpackhi_pd(a, b);
+            _mm_stream_pd(times + i, t);
             _mm_stream_pd(values + i, v);
             lo2 = _mm_min_pd(lo2, v);
             hi2 = _mm_max_pd(hi2, v);
+            // The rises from the time before each: (t[i] - t[i - 1], t[i + 1] - t[i]).
+            const __m128d d = _mm_sub_pd(t, _mm_shuffle_pd(last, t, 1));
+            least = _mm_min_pd(d, least);
+            flat = _mm_or_pd(flat, _mm_cmpngt_pd(d, zero));
+            last = t;
         }
+        if (i > first + 1) before = _mm_cvtsd_f64(_mm_unpackhi_pd(last, last));
         lo = std::min(_mm_cvtsd_f64(lo2), _mm_cvtsd_f64(_mm_unpackhi_pd(lo2, lo2)));
         hi = std::max(_mm_cvtsd_f64(hi2), _mm_cvtsd_f64(_mm_unpackhi_pd(hi2, hi2)));
+        smallest = std::min(_mm_cvtsd_f64(least), _mm_cvtsd_f64(_mm_unpackhi_pd(least, least)));
+        rising = rising && _mm_movemask_pd(flat) == 0;
 #endif
         for (; i < end; ++i) {
             const double v = take(i);
@@ -95,6 +123,7 @@ void SpanExtremes(size_t first, size_t end, const Value& value, double* extremes
 #if defined(__SSE2__)
     _mm_sfence();
 #endif
+    rise = {rising, smallest};
     benchmark::DoNotOptimize(times);
     benchmark::DoNotOptimize(values);
     benchmark::DoNotOptimize(extremes);

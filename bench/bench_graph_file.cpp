@@ -9,18 +9,20 @@
 //   display's min/max pyramids built). Floor of the read, the least any open of the file to a
 //   first picture must do (bench/FirstPaintFloor.h, ReadColumnExtremes): each curve's samples
 //   read from the file's bytes once, in one pass that keeps them as the arrays of times and
-//   values the display shows (the samples are stored as the doubles it shows; the arrays in
-//   memory kept from iteration to iteration, as the display's are) and takes every pixel
-//   column's extremes; then the background filled and each curve's columns drawn once into its
-//   window's band, each the run from its least to its greatest value. The display also learns
-//   whether each curve's times ascend and their smallest step (what its searches and time
-//   scroll need) and keeps the extremes of every block of 64 samples and of the blocks above
-//   them (what the pictures of any other range need), which the floor leaves out. (Until this
-//   floor copied the file's bytes and then took the block extremes in a second pass over
-//   memory.) One open and picture before the timing sets up what a running program has set up
-//   long before it opens a file (fonts, painting), so that no iteration pays for it. Counters
-//   "faults" and "floor_faults": the minor faults (pages of fresh memory touched) of an open
-//   and of its floor.
+//   values the display shows (the samples are stored as the doubles it shows), learns whether
+//   the times rise and their smallest step (what the display's searches and time scroll need
+//   before the picture) and takes every pixel column's extremes; then the background filled and
+//   each curve's columns drawn once into its window's band, each the run from its least to its
+//   greatest value. The floor's arrays are made in every read as the display's are (as many,
+//   as large, from the same allocator, huge pages asked for as for a reader's fresh array, and
+//   nothing written into them before the samples) and freed at its end as the display's are when it
+//   closes, so that both meet memory of the same kind in the same state. The display also keeps the
+//   extremes of every block of 64 samples and of the blocks above them (what the pictures of any
+//   other range need), which the floor leaves out. (Until this floor wrote into one block kept from
+//   read to read, memory the display's arrays never meet, and learnt nothing of the times.) One
+//   open and picture before the timing sets up what a running program has set up long before it
+//   opens a file (fonts, painting), so that no iteration pays for it. Counters "faults" and
+//   "floor_faults": the minor faults (pages of fresh memory touched) of an open and of its floor.
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +45,7 @@
 #include "graphlib/record/PoleCreate.h"
 #include "platform/ByteStream.h"
 #include "platform/FileIO.h"
+#include "platform/HugePages.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -206,58 +209,68 @@ static void BM_GraphFileRead(benchmark::State& state) {
     for (size_t w = 0; w < source.Windows.size(); ++w)
         band.insert(band.end(), source.Windows[w]->Curves.size(), static_cast<int>(w));
     const int bandHeight = scratch.height() / std::max(1, static_cast<int>(source.Windows.size()));
-    // The floor's arrays are kept from iteration to iteration, as the display's come from
-    // memory the one before freed: memory of the file's size fresh from the system in every
-    // iteration would cost the floor more page faults than the display meets. One block holds
-    // them all, so that it stays out of the heap the display's arrays come from; each curve's
-    // times at an even place (aligned as the floor writes them), its values after them.
+    // The floor's arrays are made in every read as the display's are (room asked for as a
+    // reader's fresh array is: from the same allocator, huge pages asked for, nothing written
+    // before the samples), and freed at its end as the display's are when it closes; the floor
+    // runs first, so that either meets memory the other freed.
     const std::vector<TStoredPairs> stored = StoredPairs(b);
-    std::vector<size_t> place;
-    size_t size = 0;
-    for (const TStoredPairs& s : stored) {
-        place.push_back(size);
-        size += 2 * (s.Count + s.Count % 2);
-    }
-    std::unique_ptr<double[]> kept(new double[size + 1]);
-    const auto timesOf = [&](size_t k) { return kept.get() + place[k]; };
-    const auto valuesOf = [&](size_t k) {
-        return timesOf(k) + stored[k].Count + stored[k].Count % 2;
-    };
     std::unique_ptr<double[]> extremes(new double[2 * columns * stored.size()]);
     std::vector<size_t> filled(stored.size());
-    const auto floor = [&] {
+    std::vector<floors::TRise> rises(stored.size());
+    const auto fresh = [](size_t n) {
+        std::unique_ptr<double[]> a(new double[n]);
+        AdviseHugePages(a.get(), n * sizeof(double));
+        return a;
+    };
+    // The arrays of the last read, for the check below.
+    std::vector<std::unique_ptr<double[]>> checkTimes, checkValues;
+    const auto floor = [&](bool keep) {
         const std::vector<TStoredPairs> pairs = StoredPairs(b);
-        for (size_t k = 0; k < pairs.size(); ++k)
-            filled[k] =
-                floors::ReadColumnExtremes(b.data() + pairs[k].At, pairs[k].Count, timesOf(k),
-                                           valuesOf(k), columns, &extremes[2 * columns * k]);
+        std::vector<std::unique_ptr<double[]>> times(pairs.size()), values(pairs.size());
+        for (size_t k = 0; k < pairs.size(); ++k) {
+            const size_t n = pairs[k].Count;
+            times[k] = fresh(n);
+            values[k] = fresh(n);
+            filled[k] = floors::ReadColumnExtremes(b.data() + pairs[k].At, n, times[k].get(),
+                                                   values[k].get(), columns,
+                                                   &extremes[2 * columns * k], rises[k]);
+        }
         benchmark::ClobberMemory();
         floors::Background(scratch);
         for (size_t k = 0; k < pairs.size(); ++k)
             floors::Columns(scratch, &extremes[2 * columns * k], filled[k], band[k] * bandHeight,
                             bandHeight);
+        if (keep) {
+            checkTimes = std::move(times);
+            checkValues = std::move(values);
+        }
     };
-    floor();
-    // The floor read what the display shows.
+    floor(true);
+    // The floor read what the display shows, and learnt the order of its times.
     size_t k = 0;
     for (const auto& w : source.Windows)
         for (const auto& c : w->Curves) {
             MasReal widened;
             const size_t n = static_cast<size_t>(c->SampleCount());
+            const TTimeOrder order = c->Times.TimeOrder();
             if (k >= stored.size() || stored[k].Count != n ||
-                !std::equal(timesOf(k), timesOf(k) + n, c->Times.data()) ||
-                !std::equal(valuesOf(k), valuesOf(k) + n, c->Values.DoublesFor(widened))) {
+                !std::equal(checkTimes[k].get(), checkTimes[k].get() + n, c->Times.data()) ||
+                !std::equal(checkValues[k].get(), checkValues[k].get() + n,
+                            c->Values.DoublesFor(widened)) ||
+                rises[k].Rising != order.Ascending || rises[k].Smallest != order.MinStep) {
                 state.SkipWithError("the floor misread the file");
                 return;
             }
             ++k;
         }
+    checkTimes.clear();
+    checkValues.clear();
     double floorSum = 0, cost = 0;
     long floorFaults = 0, openFaults = 0;
     for (auto _ : state) {
         const long beforeFloor = MinorFaults();
         const auto f0 = floors::Clock::now();
-        floor();
+        floor(false);
         floorSum += floors::Seconds(f0, floors::Clock::now());
         const long beforeOpen = MinorFaults();
         const auto t0 = floors::Clock::now();

@@ -12,7 +12,10 @@ bool PeriodPhasor(const MasReal& times, const MasReal& values, double shift, dou
     const double t1 = t0 + 1 / f;
     auto t = [&](size_t i) { return times[i] + shift; };
     auto v = [&](size_t i) { return values[i] * coefficient; };
-    if (t(0) > t0 || t(n - 1) < t1) return false;
+    // The first or the last sample is an end where the end misses it by its last bits.
+    const bool startsAtFirst = n >= 2 && EndAtSample(t0, t(0), t(1));
+    const bool endsAtLast = n >= 2 && EndAtSample(t1, t(n - 1), t(n - 2));
+    if ((t(0) > t0 && !startsAtFirst) || (t(n - 1) < t1 && !endsAtLast)) return false;
 
     size_t i1 = n;
     for (size_t i = 0; i + 1 < n; ++i)
@@ -26,7 +29,13 @@ bool PeriodPhasor(const MasReal& times, const MasReal& values, double shift, dou
             i2 = i;
             break;
         }
+    if (i1 == n && startsAtFirst) i1 = 0;
+    if (i2 == 0 && endsAtLast) i2 = n - 1;
     if (i1 == n || i2 == 0 || i2 <= i1) return false;
+    // An end placed on a sample by arithmetic (t0 + 1/f) may miss it by its last bits: the
+    // sample is the end then, and the one beyond it (a gap, maybe) no part of the period.
+    if (i2 - i1 >= 2 && EndAtSample(t0, t(i1 + 1), t(i1))) ++i1;
+    if (i2 - i1 >= 2 && EndAtSample(t1, t(i2 - 1), t(i2))) --i2;
 
     MasReal wt, wv;
     wt.reserve(i2 - i1 + 1);

@@ -17,9 +17,10 @@ struct TKZFourier {
 
 /// The fundamental of frequency f over [t0, t0 + 1/f] of the signal with times shifted by
 /// `shift` and values multiplied by `coefficient`. The window starts and ends with values
-/// interpolated at t0 and t0 + 1/f and holds the samples between. False when the signal does
-/// not cover the period (or its times do not rise through it), or when the period holds a gap
-/// of the record (out.Gap).
+/// interpolated at t0 and t0 + 1/f and holds the samples between; an end at a sample
+/// (EndAtSample, NumericUtils.h) is at that sample, the one beyond it no part of the window.
+/// False when the signal does not cover the period (or its times do not rise through it), or
+/// when the period holds a gap of the record (out.Gap).
 bool PeriodPhasor(const MasReal& times, const MasReal& values, double shift, double coefficient,
                   double t0, double f, TKZFourier& out);
 

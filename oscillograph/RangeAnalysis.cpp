@@ -102,12 +102,8 @@ bool PeriodIndices(const TGraph& curve, double tStart, double tEnd, int& i0, int
     // An end placed on a sample by arithmetic (T - 1/F) may miss it by its last bits: the
     // sample is the end then, and the one beyond it (a gap, maybe) no part of the period.
     const CurveSamples s(curve);
-    const auto at = [&](double end, int k, int beyond) {
-        const double step = std::fabs(s.Time(k) - s.Time(beyond));
-        return std::fabs(s.Time(k) - end) <= OneTimeTolerance(step, step);
-    };
-    if (i1 - i0 >= 2 && at(tStart, i0 + 1, i0)) ++i0;
-    if (i1 - i0 >= 2 && at(tEnd, i1 - 1, i1)) --i1;
+    if (i1 - i0 >= 2 && EndAtSample(tStart, s.Time(i0 + 1), s.Time(i0))) ++i0;
+    if (i1 - i0 >= 2 && EndAtSample(tEnd, s.Time(i1 - 1), s.Time(i1))) --i1;
     return true;
 }
 

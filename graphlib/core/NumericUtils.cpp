@@ -96,6 +96,14 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Sink& sink) {
     const double period = 1 / f;
     const double last = t(m - 1);
     if (!(last - t(0) > period)) return;
+    // How close an end must lie to a sample whose neighbour beyond lies `step` away to be at
+    // it: e is a sample's time plus a period, reached by arithmetic, and misses the sample it
+    // means by its last bits (OneTimeTolerance); the neighbour beyond (a gap, maybe) is then no
+    // part of the window, and a window whose end misses the last sample so ends at it.
+    const auto near = [](double step) {
+        return std::isfinite(step) ? OneTimeTolerance(step, step) : 0.0;
+    };
+    const double atLast = near(last - t(m - 2));
     // The window i holds the whole intervals i .. k - 2 and the samples i .. k. The ring keeps
     // the areas of the intervals taken in, at j & mask; it is always longer than a window.
     std::vector<double> ring(256);
@@ -118,7 +126,7 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Sink& sink) {
         bool widen = false;
         for (; chunk < stop; ++chunk, ++wi) {
             const double e = t(wi) + period;
-            if (e > last) {
+            if (e - last > atLast) {
                 more = false;
                 break;
             }
@@ -129,8 +137,8 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Sink& sink) {
                     break;
                 }
             }
-            // Stops at m - 1 at the latest: t(m - 1) < e is false.
-            while (t(wk) < e) ++wk;
+            // The first sample at or after e (or at it, `near`); m - 1 at the latest.
+            while (wk + 1 < m && e - t(wk) > near(t(wk + 1) - t(wk))) ++wk;
             // The intervals win .. wk - 2 come in, and wi - 1 goes out: it came in with this
             // window at the latest (an interval of no window goes out as it came in).
             // The ring is longer than the last window: one interval more always fits.
@@ -398,15 +406,22 @@ void ResampleStepSignal(const MasReal& times, const MasReal& values, double star
     const size_t n = GridCount(start, end, step);
     if (n == 0) return;
     const size_t m = std::min(times.size(), values.size());
-    double held = initial;
-    if (m > 0 && times[0] + timeShift == start) held = values[0];
-    double t = start;
-    for (size_t j = 0; j < m; ++j) {
-        while (t <= times[j] + timeShift && t <= end && out.size() < n) {
-            out.push_back(held * scale);
-            t += step;
-        }
-        held = values[j];
+    const auto time = [&](size_t j) { return times[j] + timeShift; };
+    // How close a grid time must lie to sample j to be at it: a share of the shorter of the
+    // grid's step and the sample's step from its neighbour (OneTimeTolerance).
+    const auto near = [&](size_t j) {
+        const double d = m < 2 ? 0 : j > 0 ? time(j) - time(j - 1) : time(1) - time(0);
+        return OneTimeTolerance(step, std::isfinite(d) ? d : 0);
+    };
+    size_t j = 0;  // the samples before j lie before the grid time, and not at it
+    for (size_t i = 0; i < n; ++i) {
+        // Each grid time from the start and its index, so that no rounding gathers.
+        const double t = start + static_cast<double>(i) * step;
+        if (t - end > OneTimeTolerance(step, step)) break;
+        while (j < m && t - time(j) > near(j)) ++j;
+        if (j == m) break;  // after the last sample: no point
+        const bool at = time(j) - t <= near(j);
+        out.push_back((at ? values[j] : j > 0 ? values[j - 1] : initial) * scale);
     }
 }
 

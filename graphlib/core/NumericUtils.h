@@ -58,6 +58,14 @@ inline double OneTimeTolerance(double gridStep, double sampleStep) {
     return step > 0 ? kOneTimeShare * step : 0;
 }
 
+/// True when a window's end, reached by arithmetic (a start plus a period), is at the sample at
+/// time `at`, whose neighbour beyond the end lies at `beyond`: within OneTimeTolerance of the
+/// step between them. The sample is the end then, and the neighbour no part of the window.
+inline bool EndAtSample(double end, double at, double beyond) {
+    const double step = std::fabs(at - beyond);
+    return std::isfinite(step) && std::fabs(at - end) <= OneTimeTolerance(step, step);
+}
+
 /// The value at time t of samples whose times (plus shift) ascend, values times scale: the
 /// sample itself where t lies at a sample (OneTimeTolerance with the grid step `gridStep`), else
 /// the straight line between the two samples around t, and the first or last sample's value
@@ -94,10 +102,10 @@ void ResampleSignal(const MasReal& times, const MasReal& values, double start, d
                     double step, double timeShift, double scale, MasReal& outTimes,
                     MasReal& outValues, TResampleOutside outside = TResampleOutside::Hold);
 
-/// Sample-and-hold resampling: a grid point at or before a sample's time carries the previous
-/// sample's value (initial*scale before the first sample, unless the first sample lies exactly
-/// at start); no point is produced after the last sample's time, so out can be shorter than
-/// the grid.
+/// Sample-and-hold resampling: a grid point at a sample's time (within OneTimeTolerance) takes
+/// that sample's value, one between two samples the earlier one's, one before the first sample
+/// initial*scale; no point is produced after the last sample's time, so out can be shorter than
+/// the grid. Grid point i lies at start + i * step.
 void ResampleStepSignal(const MasReal& times, const MasReal& values, double start, double end,
                         double step, double timeShift, double scale, double initial, MasReal& out);
 

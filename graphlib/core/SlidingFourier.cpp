@@ -158,6 +158,22 @@ void PowersFrom(DComplex e1, int lowest, size_t count, DComplex* out) {
     for (size_t h = 1; h < count; ++h) out[h] = out[h - 1] * e1;
 }
 
+/// Whether sample i (time times[i] + sh, i >= 1) lies at or before a window's start ts: before
+/// it, or at it within a share of its step from sample i - 1 (EndAtSample), wherever the last
+/// bits of ts put it. Sample i is the start then, and sample i - 1 no part of the window.
+inline bool AtOrBefore(const double* times, double sh, int i, double ts) {
+    const double ti = times[i] + sh;
+    return ti <= ts || EndAtSample(ts, ti, times[i - 1] + sh);
+}
+
+/// Whether sample i (with a sample i + 1 after it) lies before a window's end t and not at it
+/// (EndAtSample with sample i + 1 beyond): sample i + 1 takes no part in a window that ends
+/// at sample i.
+inline bool Before(const double* times, double sh, int i, double t) {
+    const double ti = times[i] + sh;
+    return ti < t && !EndAtSample(t, ti, times[i + 1] + sh);
+}
+
 }  // namespace
 
 /// What a sliding analysis reads: samples 0 .. n - 1 of the signals at the common times plus
@@ -436,9 +452,9 @@ void TSlidingFourier::MoveTo(double t) {
         return;
     }
     const double ts = t - 1 / s.F;
-    while (s.i0 + 1 < s.n - 1 && s.Time(s.i0 + 1) <= ts) ++s.i0;
+    while (s.i0 + 1 < s.n - 1 && AtOrBefore(s.t, s.shift, s.i0 + 1, ts)) ++s.i0;
     s.i1 = std::max(s.i1, s.i0 + 1);
-    while (s.i1 < s.n - 1 && s.Time(s.i1) < t) ++s.i1;
+    while (s.i1 < s.n - 1 && Before(s.t, s.shift, s.i1, t)) ++s.i1;
     const int i0 = s.i0, i1 = s.i1;
     Points = i1 - i0 + 1;
     // Phase factors counted from the window's start ts: at its end, and at its inner samples
@@ -740,12 +756,15 @@ struct TSlidingPhasors::State : SlidingSamples {
         for (; w < count && static_cast<int>(w) < left; ++w, out += kK * kL, marks += kK) {
             const double t = ends[w], ts = t - period;
             // The window one sample on: Run's search finds sample n0 (the last at or before ts)
-            // and n1 (the first at or after t) each one on from the last window's.
+            // and n1 (the first at or after t) each one on from the last window's (a sample at
+            // an end as AtOrBefore and Before take it).
             const int n0 = w0 + 1, n1 = w1 + 1, a = n0 + 1, b = w1;
             if (n1 > last) break;
             const double t0 = times[n0] + sh, ta = times[a] + sh, tb = times[b] + sh,
                          t1 = times[n1] + sh;
-            if (!(t0 <= ts) || ta <= ts || !(tb < t) || t1 < t) break;
+            if (!AtOrBefore(times, sh, n0, ts) || AtOrBefore(times, sh, a, ts) ||
+                !Before(times, sh, b, t) || (n1 < last ? Before(times, sh, n1, t) : t1 < t))
+                break;
             const double step = tb - lastTime;
             DComplex turn;
             if (step == step0)
@@ -936,9 +955,9 @@ struct TSlidingPhasors::State : SlidingSamples {
                 std::fill_n(marks, KK, uint8_t{0});
                 continue;
             }
-            while (i0 + 1 < last && times[i0 + 1] + sh <= ts) ++i0;
+            while (i0 + 1 < last && AtOrBefore(times, sh, i0 + 1, ts)) ++i0;
             i1 = std::max(i1, i0 + 1);
-            while (i1 < last && times[i1] + sh < t) ++i1;
+            while (i1 < last && Before(times, sh, i1, t)) ++i1;
             points[w] = i1 - i0 + 1;
             const int a = i0 + 1, b = i1 - 1;
             if (a <= b)

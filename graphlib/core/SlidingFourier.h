@@ -41,8 +41,11 @@ public:
 
     /// The window [t - 1/F, t] of ascending times: the samples inside it as they are, its two
     /// ends interpolated between the samples around them, the phase counted from t - 1/F (as
-    /// CalcFourier over those points). Window ends ascend from call to call. The caller makes
-    /// sure the samples cover the window (outside them the end values are extrapolated).
+    /// CalcFourier over those points). An end that lies at a sample within a share of a step
+    /// (OneTimeTolerance, NumericUtils.h) is at that sample: the sample beyond it takes no part,
+    /// wherever the last bits of the end put it. Window ends ascend from call to call. The
+    /// caller makes sure the samples cover the window (outside them the end values are
+    /// extrapolated).
     void MoveTo(double t);
 
     /// The samples first..last as they are (their times in any order), the phase counted from

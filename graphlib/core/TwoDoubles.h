@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 typedef double TTwo __attribute__((vector_size(16), may_alias));
 
 inline TTwo LoadTwo(const double* p) {
@@ -31,4 +35,34 @@ inline TTwo* TwosAt(double* p) {
 
 inline const TTwo* TwosAt(const double* p) {
     return reinterpret_cast<const TTwo*>(p);
+}
+
+/// Per lane v < acc ? v : acc (one instruction where the machine has it): a value that is no
+/// number never replaces acc, nor does a zero of the other sign.
+inline TTwo LowerTwo(TTwo acc, TTwo v) {
+#if defined(__SSE2__)
+    return _mm_min_pd(v, acc);
+#else
+    return v < acc ? v : acc;
+#endif
+}
+
+/// Per lane v > acc ? v : acc, as LowerTwo.
+inline TTwo UpperTwo(TTwo acc, TTwo v) {
+#if defined(__SSE2__)
+    return _mm_max_pd(v, acc);
+#else
+    return v > acc ? v : acc;
+#endif
+}
+
+/// Per lane std::fabs: the sign bit cleared.
+inline TTwo AbsTwo(TTwo v) {
+    typedef int64_t TBits __attribute__((vector_size(16)));
+    TBits bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits &= TBits{INT64_MAX, INT64_MAX};
+    TTwo out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/SlidingFourier.h"
 #include "graphlib/record/PoleGraph.h"
 
@@ -38,6 +39,9 @@ void TWindowGodographZ::CalcImpedanceLocus() {
     int f = c->FirstVisible, l = c->LastVisible;
     if (f < 0 || f >= N) f = 0;
     if (l < f || l >= N) l = N - 1;
+    // A period's end that misses its sample by the last bits (start + 1/F) ends at that sample:
+    // the window is a period of samples, not one more.
+    if (l > f + 1 && EndAtSample(start + 1 / F, c->SampleTimes()[l - 1], c->SampleTimes()[l])) --l;
 
     // The largest finite current (a comparison with NaN fails, and infinity is above the
     // largest double), in four runs that do not wait for each other.

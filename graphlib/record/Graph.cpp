@@ -7,6 +7,7 @@
 
 #include "graphlib/core/DataFileHeader.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/core/TwoDoubles.h"
 #include "graphlib/record/PoleGraph.h"
 #include "graphlib/record/WindowGraph.h"
 #include "platform/ColorContrast.h"
@@ -204,7 +205,8 @@ void TGraph::Read(ByteReader& r) {
     // The (time, value) pairs are taken a block at a time where they lie: split into the two
     // arrays (each allocated once at its full length and written only with samples), and, while
     // the block is in the cache, the order of its times and the extremes of its values taken for
-    // the display, which needs both before its first picture.
+    // the display, which needs both before its first picture. The next block's pairs are on
+    // their way from memory meanwhile.
     const uint8_t* const stored = r.Take(16 * n);
     MasReal times, values;
     ReserveFresh(times, n);
@@ -217,7 +219,22 @@ void TGraph::Read(ByteReader& r) {
     for (size_t s = 0; s < n; s += kBlock) {
         const size_t m = std::min(kBlock, n - s);
         const uint8_t* pairs = stored + 16 * s;
-        for (size_t k = 0; k < m; ++k) {
+        const uint8_t* next = s + kBlock < n ? pairs + 16 * kBlock : nullptr;
+        size_t k = 0;
+        // Pairs q and q + 1.
+        const auto split = [&](size_t q) {
+            const TTwo a = LoadTwo(reinterpret_cast<const double*>(pairs + 16 * q));
+            const TTwo b = LoadTwo(reinterpret_cast<const double*>(pairs + 16 * q + 16));
+            StoreTwo(t + q, __builtin_shufflevector(a, b, 0, 2));
+            StoreTwo(v + q, __builtin_shufflevector(a, b, 1, 3));
+        };
+        for (; k + 4 <= m; k += 4) {
+            // Four pairs, a line: the line of the next block's pairs as far on asked for.
+            if (next) __builtin_prefetch(next + 16 * k, 0, 2);
+            split(k);
+            split(k + 2);
+        }
+        for (; k < m; ++k) {
             std::memcpy(&t[k], pairs + 16 * k, sizeof(double));
             std::memcpy(&v[k], pairs + 16 * k + 8, sizeof(double));
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "graphlib/core/TwoDoubles.h"
 #include "platform/HugePages.h"
 
 namespace {
@@ -18,8 +19,9 @@ inline double Upper(double acc, double v) {
 }
 
 /// Extremes gathered so far. The loops below are plain reductions over contiguous arrays with
-/// four lanes each, so that a query costs a cycle or two per sample or block it touches; the
-/// lanes all start from the value gathered first, so the result is that of one lane.
+/// four lanes each, two in a register, so that a query costs a cycle or two per sample or block
+/// it touches; the lanes all start from the value gathered first, so the result is that of one
+/// lane.
 struct TGather {
     double lo = 0, hi = 0, loAbs = 0;
     bool empty = true;
@@ -37,15 +39,21 @@ struct TGather {
             loAbs = kSamples ? std::fabs(mn[from]) : ma[from];
             empty = false;
         }
-        double l[4] = {lo, lo, lo, lo}, h[4] = {hi, hi, hi, hi};
-        double a[4] = {loAbs, loAbs, loAbs, loAbs};
+        // Lanes 0 and 1 in the first of each pair of registers, 2 and 3 in the second: each
+        // lane the very steps of Lower and Upper.
+        TTwo l01 = {lo, lo}, l23 = l01, h01 = {hi, hi}, h23 = h01, a01 = {loAbs, loAbs}, a23 = a01;
         size_t i = from;
-        for (; i + 4 <= to; i += 4)
-            for (int k = 0; k < 4; ++k) {
-                l[k] = Lower(l[k], mn[i + k]);
-                h[k] = Upper(h[k], mx[i + k]);
-                a[k] = Lower(a[k], kSamples ? std::fabs(mn[i + k]) : ma[i + k]);
-            }
+        for (; i + 4 <= to; i += 4) {
+            const TTwo n01 = LoadTwo(mn + i), n23 = LoadTwo(mn + i + 2);
+            l01 = LowerTwo(l01, n01);
+            l23 = LowerTwo(l23, n23);
+            h01 = UpperTwo(h01, kSamples ? n01 : LoadTwo(mx + i));
+            h23 = UpperTwo(h23, kSamples ? n23 : LoadTwo(mx + i + 2));
+            a01 = LowerTwo(a01, kSamples ? AbsTwo(n01) : LoadTwo(ma + i));
+            a23 = LowerTwo(a23, kSamples ? AbsTwo(n23) : LoadTwo(ma + i + 2));
+        }
+        double l[4] = {l01[0], l01[1], l23[0], l23[1]}, h[4] = {h01[0], h01[1], h23[0], h23[1]};
+        double a[4] = {a01[0], a01[1], a23[0], a23[1]};
         for (; i < to; ++i) {
             l[0] = Lower(l[0], mn[i]);
             h[0] = Upper(h[0], mx[i]);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "graphlib/core/TwoDoubles.h"
+
 /// One shared array and what was derived from it.
 struct TSharedReal::Block {
     explicit Block(MasReal data) : Data(std::move(data)) {}
@@ -98,35 +100,57 @@ void TTimeOrderScan::Add(const double* t, size_t n) {
         ++t;
         --n;
     }
-    // Eight lanes that carry nothing from one to the next but their smallest positive
-    // difference and whether one of theirs was out of order, so that no comparison waits for
-    // another's. A difference that is no number or negative is out of order; one that is not
-    // positive stands as +inf for the step.
-    constexpr int kLanes = 8;
+    if (n == 0) return;
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    double step[kLanes], disorder[kLanes];
-    for (int k = 0; k < kLanes; ++k) {
-        step[k] = kInf;
-        disorder[k] = 0;
-    }
+    const TTwo zero = {0, 0}, inf = {kInf, kInf};
     const double first = last_;
-    double before = first;
-    size_t i = 0;
-    const auto take = [&](int k, double d) {
-        const double positive = d > 0 ? d : kInf;
-        step[k] = positive < step[k] ? positive : step[k];
-        disorder[k] = d >= 0 ? disorder[k] : 1;
-    };
-    for (; i + kLanes <= n; i += kLanes) {
-        for (int k = 0; k < kLanes; ++k) take(k, t[i + k] - (k == 0 ? before : t[i + k - 1]));
-        before = t[i + kLanes - 1];
-    }
-    for (; i < n; before = t[i++]) take(0, t[i] - before);
-    last_ = before;
+    last_ = t[n - 1];
     double smallest = kInf;
-    for (int k = 0; k < kLanes; ++k) {
-        ascending_ = ascending_ && disorder[k] == 0;
-        smallest = std::min(smallest, step[k]);
+    // Mostly every time lies above the one before: then one pass of the differences of
+    // neighbours, two in a register and four registers that carry nothing from one to the next,
+    // finds their least one. Where a difference is not a positive number, the differences are
+    // taken again by the rules below.
+    typedef int64_t TUp __attribute__((vector_size(16)));
+    TTwo least[4] = {inf, inf, inf, inf};
+    TUp up[4] = {~TUp{}, ~TUp{}, ~TUp{}, ~TUp{}};
+    const auto rise = [&](int k, TTwo d) {
+        least[k] = LowerTwo(least[k], d);
+        up[k] &= d > zero;
+    };
+    // The first difference (from the time before) with one that is +inf beside it.
+    rise(0, TTwo{t[0] - first, kInf});
+    size_t i = 1;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 4; ++k) rise(k, LoadTwo(t + i + 2 * k) - LoadTwo(t + i + 2 * k - 1));
+    for (; i < n; ++i) rise(0, TTwo{t[i] - t[i - 1], kInf});
+    bool rising = true;
+    for (int k = 0; k < 4; ++k)
+        for (int lane = 0; lane < 2; ++lane) {
+            rising = rising && up[k][lane] != 0;
+            smallest = std::min(smallest, least[k][lane]);
+        }
+    if (!rising) {
+        // The differences again, each register's lanes carrying their smallest positive
+        // difference and whether one of theirs was out of order. A difference that is no
+        // number or negative is out of order; one that is not positive stands as +inf for the
+        // step. (Which lane takes which difference changes neither.)
+        TTwo step[4] = {inf, inf, inf, inf}, disorder[4] = {zero, zero, zero, zero};
+        const auto take = [&](int k, TTwo d) {
+            const TTwo positive = d > zero ? d : inf;
+            step[k] = LowerTwo(step[k], positive);
+            disorder[k] = d >= zero ? disorder[k] : inf;
+        };
+        take(0, TTwo{t[0] - first, 0});
+        for (i = 1; i + 8 <= n; i += 8)
+            for (int k = 0; k < 4; ++k)
+                take(k, LoadTwo(t + i + 2 * k) - LoadTwo(t + i + 2 * k - 1));
+        for (; i < n; ++i) take(0, TTwo{t[i] - t[i - 1], 0});
+        smallest = kInf;
+        for (int k = 0; k < 4; ++k)
+            for (int lane = 0; lane < 2; ++lane) {
+                ascending_ = ascending_ && disorder[k][lane] == 0;
+                smallest = std::min(smallest, step[k][lane]);
+            }
     }
     // +inf is a step as well when one difference is +inf and none is a smaller positive one.
     if (smallest == kInf) {

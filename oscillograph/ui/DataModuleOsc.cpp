@@ -158,11 +158,13 @@ QCursor OscillographCursor(const QString& resource) {
 TDataModuleOsc::TDataModuleOsc(QObject* parent) : QObject(parent), tmCommand(1000) {
     DataModuleOsc = this;
     SaveDialog = [this] {
-        return QFileDialog::getSaveFileName(DialogParent(), {}, {}, "Файли осцилограм (*.PRV)")
+        return QFileDialog::getSaveFileName(DialogParent(), {}, Q(GraphFileFolder()),
+                                            "Файли осцилограм (*.PRV)")
             .toStdString();
     };
     OpenDialog = [this] {
-        return QFileDialog::getOpenFileName(DialogParent(), {}, {}, "Файли осцилограм (*.PRV)")
+        return QFileDialog::getOpenFileName(DialogParent(), {}, Q(GraphFileFolder()),
+                                            "Файли осцилограм (*.PRV)")
             .toStdString();
     };
     SaveDialogComtrade = [this] {

@@ -145,11 +145,17 @@ public:
 
     // --- Dialogs (tests replace them) ------------------------------------------------------
 
-    /// The save and open dialogs of own graph files, the COMTRADE save dialog, the save dialogs
-    /// of the mini recorder's files (dlgSaveA2) and of the tap-changer download (SaveDialogRPN):
-    /// the chosen name, empty when cancelled.
+    /// The save and open dialogs of own graph files (opened in GraphFileFolder()), the COMTRADE
+    /// save dialog, the save dialogs of the mini recorder's files (dlgSaveA2) and of the
+    /// tap-changer download (SaveDialogRPN): the chosen name, empty when cancelled.
     std::function<std::string()> SaveDialog, OpenDialog, SaveDialogComtrade, dlgSaveA2,
         SaveDialogRPN;
+    /// The folder of the own graph file last saved or loaded (empty before the first).
+    std::string LastGraphFileFolder;
+    /// The folder the dialogs of own graph files open in: that of the last one saved or loaded,
+    /// else that of the active window's record, else that of the last record opened, else the
+    /// working folder; the first of them that exists (empty when none does).
+    std::string GraphFileFolder() const;
     /// The parallel port the recorder downloads read (LPT1, /dev/parport0), not yet opened.
     std::function<std::unique_ptr<ParallelPort>()> CreateParallelPort;
     /// The print dialog on a printer; false when cancelled.

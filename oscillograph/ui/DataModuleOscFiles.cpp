@@ -134,11 +134,21 @@ void TDataModuleOsc::OpenRecordFile(const std::string& FileName) {
 
 // --- Own graph files --------------------------------------------------------------------------
 
+std::string TDataModuleOsc::GraphFileFolder() const {
+    const TFormChild* w = ActiveRecordWindow();
+    const TPoleGraph* d = w ? w->Display() : nullptr;
+    for (const std::string& folder :
+         {LastGraphFileFolder, d && d->Head ? d->Head->Folder : std::string(), RecordFolder,
+          WorkingDirectory})
+        if (!folder.empty() && DirectoryExists(folder)) return folder;
+    return {};
+}
+
 void TDataModuleOsc::miSaveAsClick() {
     TFormChild* w = ActiveRecordWindow();
     if (!w) return;
     const std::string name = SaveDialog ? SaveDialog() : std::string();
-    if (!name.empty()) w->SaveAs(name);
+    if (!name.empty() && w->SaveAs(name)) LastGraphFileFolder = ExtractFilePath(name);
 }
 
 void TDataModuleOsc::RebuildPrvHeader(TPoleGraph& d, const std::string& fileName) {
@@ -182,6 +192,7 @@ void TDataModuleOsc::miLoadGraphClick() {
         delete w;  // the reader reported the error
         return;
     }
+    LastGraphFileFolder = ExtractFilePath(name);
     if (d.Kind == 1 && d.SubKind == 1) {
         RebuildPrvHeader(d, name);
         w->setWindowTitle(Q(RecordWindowCaption(d, ExtractFileName(name), false)));

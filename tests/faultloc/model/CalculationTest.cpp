@@ -93,6 +93,32 @@ TEST(PeriodPhasor, TwoSamplesPerWindowAreInterpolated) {
     EXPECT_TRUE(std::isfinite(f.A) && std::isfinite(f.B));
 }
 
+TEST(PeriodPhasor, APeriodOnSamplesEndsAtThemWhateverTheirLastBits) {
+    // Sample times made as a reader makes them (first + k * (1 / rate)), the period's start
+    // computed another way (first + s / rate): they differ in their last bits on many samples.
+    // A period from sample s to sample s + N takes those samples, not a gap right before or
+    // after them; one at the record's first or last sample is covered.
+    for (const double rate : {600.0, 1000.0, 1200.0, 4800.0, 10000.0}) {
+        for (const double first : {0.0, 0.3 - 0.2, 0.0123, -0.25, 1.7}) {
+            const int N = static_cast<int>(std::lround(rate / 50)), n = 3 * N + 4;
+            MasReal t(n), v(n);
+            for (int k = 0; k < n; ++k) {
+                t[k] = first + k * (1 / rate);
+                v[k] = std::cos(2 * kPi * 50 * t[k]);
+            }
+            for (const int s : {0, 1, N, n - 1 - N}) {
+                MasReal gaps = v;
+                if (s > 0) gaps[s - 1] = std::nan("");
+                if (s + N + 1 < n) gaps[s + N + 1] = std::nan("");
+                TKZFourier f;
+                EXPECT_TRUE(PeriodPhasor(t, gaps, 0, 1, first + s / rate, 50, f))
+                    << rate << " Hz from " << first << ", period from sample " << s;
+                EXPECT_NEAR(std::hypot(f.A, f.B), 1, 2e-3) << rate << " Hz, sample " << s;
+            }
+        }
+    }
+}
+
 TEST(PeriodPhasor, TimeShiftAndFactorApply) {
     MasReal t, v;
     Cosine(1, 0, 0, 0.2, 1000, t, v);

@@ -202,21 +202,42 @@ TEST(ResampleSignal, SamplesOnTheGridKeepTheirValuesBesideGaps) {
     }
 }
 
-TEST(ResampleStepSignal, HoldsThePreviousValue) {
+TEST(ResampleStepSignal, TakesEachSampleAtItsOwnTimeAndHoldsItBetween) {
     const MasReal t = {0.0, 0.5, 1.0};
     const MasReal v = {1, 2, 3};
-    MasReal out;
-    ResampleStepSignal(t, v, 0, 2, 0.25, 0, 10, -1, out);
-    // 0.0 is the first sample exactly at start; 0.25 and 0.5 hold it (0.5 is a sample time and
-    // still carries the previous value); 0.75 and 1.0 carry 2; nothing after the last sample.
-    EXPECT_EQ(out, (MasReal{10, 10, 10, 20, 20}));
-
-    ResampleStepSignal(t, v, -0.5, 2, 0.25, 0, 1, 7, out);  // before the first sample: initial
-    EXPECT_EQ(out, (MasReal{7, 7, 7, 1, 1, 2, 2}));
-    ResampleStepSignal(t, v, 0, 0.6, 0.25, 0.25, 1, 7, out);  // shifted; the grid ends first
-    EXPECT_EQ(out, (MasReal{7, 7, 1}));
-    ResampleStepSignal(t, v, 0, 1, -0.1, 0, 1, 7, out);
-    EXPECT_TRUE(out.empty());
+    struct Case {
+        const char* what;
+        double start, end, step, shift, scale, initial;
+        MasReal expected;
+    };
+    const Case cases[] = {
+        // 0.0, 0.5 and 1.0 are the samples; 0.25 and 0.75 hold the one before; nothing after
+        // the last sample.
+        {"on and between samples", 0, 2, 0.25, 0, 10, -1, {10, 10, 20, 20, 30}},
+        {"before the first sample: initial", -0.5, 2, 0.25, 0, 1, 7, {7, 7, 1, 1, 2, 2, 3}},
+        {"shifted; the grid ends first", 0, 0.6, 0.25, 0.25, 1, 7, {7, 1, 1}},
+        {"a step that is not positive", 0, 1, -0.1, 0, 1, 7, {}},
+    };
+    for (const Case& c : cases) {
+        MasReal out;
+        ResampleStepSignal(t, v, c.start, c.end, c.step, c.shift, c.scale, c.initial, out);
+        EXPECT_EQ(out, c.expected) << c.what;
+    }
+    // Sample times made as a reader makes them (first time + k * (1 / rate)) on a grid of the
+    // same rate from a start computed another way: the two differ in their last bits on many
+    // points, the first among them. Every sample comes out at its own point, none a point late.
+    for (const double rate : {600.0, 1000.0, 1200.0, 4800.0, 10000.0}) {
+        const double first = 0.3 - 0.2;  // 0.1 less a bit
+        const int m = 40;
+        MasReal times(m), states(m);
+        for (int k = 0; k < m; ++k) {
+            times[k] = first + k * (1 / rate);
+            states[k] = (k * 7 / 3) % 2;
+        }
+        MasReal out;
+        ResampleStepSignal(times, states, 0.1, 0.1 + (m - 1) / rate, 1 / rate, 0, 1, -1, out);
+        EXPECT_EQ(out, states) << rate;
+    }
 }
 
 TEST(CalcDefiniteIntegral, TrapezoidsAndSplitAtSignChange) {
@@ -336,6 +357,27 @@ TEST(CalcEffectiveCurve, AWindowHoldingAGapHasNoValueAndTheOthersTheirs) {
         }
     }
     EXPECT_GT(gaps, 1900u);
+
+    // Sample times made as a reader makes them (first time + k * (1 / rate)): a window's end,
+    // a sample's time plus a period, misses the sample a period on by its last bits on many
+    // windows. The window from sample i holds samples i .. i + N and no more: a gap spoils it
+    // only when it is one of them, and the last window ends at the last sample.
+    for (const double rate : {600.0, 1000.0, 1200.0, 4800.0, 10000.0}) {
+        for (const double first : {0.0, 0.3 - 0.2, 0.0123, -0.25, 1.7}) {
+            const int N = static_cast<int>(std::lround(rate / 50)), n = 3 * N + 5, gap = 2 * N;
+            t.assign(n, 0);
+            v.assign(n, 0);
+            for (int k = 0; k < n; ++k) {
+                t[k] = first + k * (1 / rate);
+                v[k] = k == gap ? std::nan("") : std::sin(2 * kPi * 50 * t[k]);
+            }
+            CalcEffectiveCurve(t, v, 50, ot, ov);
+            ASSERT_EQ(ot.size(), static_cast<size_t>(n - N)) << rate << " Hz from " << first;
+            for (int i = 0; i < n - N; ++i)
+                EXPECT_EQ(std::isnan(ov[i]), i <= gap && gap <= i + N)
+                    << rate << " Hz from " << first << ": window from sample " << i;
+        }
+    }
 }
 
 TEST(CalcEffectiveCurve, ALongRecordsLastWindowsAreTheirOwnIntegrals) {

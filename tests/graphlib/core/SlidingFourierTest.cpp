@@ -325,3 +325,43 @@ TEST(SlidingPhasors, AreTheWindowsOfOnePeriodInACommonPhase) {
         }
     }
 }
+
+TEST(SlidingPhasors, AWindowOnSamplesHoldsAGapOnlyWhenItHoldsItsSample) {
+    // Sample times made as a reader makes them (first time + k * (1 / rate)), window ends as the
+    // analyses over time make them (the range's first sample plus so many steps), starts one
+    // period before: ends and samples differ in their last bits on many windows. A window whose
+    // ends are samples e - N and e holds samples e - N .. e, and a gap spoils it only when it
+    // is one of them: not the window that starts right after the gap, nor the one that ends
+    // right before it. The one-pass phasors, their plain and their general path, and the
+    // Fourier of each window alike.
+    for (const double rate : {600.0, 1000.0, 1200.0, 4800.0, 10000.0}) {
+        for (const double first : {0.0, 0.3 - 0.2, 0.0123, -0.25, 1.7}) {
+            const int N = static_cast<int>(std::lround(rate / kF)), n = 3 * N + 5, gap = 2 * N;
+            MasReal t(n), u(n);
+            for (int k = 0; k < n; ++k) {
+                t[k] = first + k * (1 / rate);
+                u[k] = k == gap ? std::numeric_limits<double>::quiet_NaN()
+                                : 100 * std::sin(2 * kPi * kF * t[k] + 0.3);
+            }
+            MasReal ends;
+            for (int k = 0; N + k < n; ++k) ends.push_back(t[N] + k * (1 / rate));
+            TSlidingFourier f(t.data(), n, 0, {{u.data(), 1}}, kF, 1);
+            TSlidingPhasors p(t.data(), n, 0, {{u.data(), 1}}, kF, 1, false, t[0]);
+            MasReal y(2 * ends.size());
+            std::vector<int> points(ends.size());
+            std::vector<uint8_t> spoiled(ends.size());
+            p.Windows(ends.data(), ends.size(), y.data(), points.data(), spoiled.data());
+            for (size_t w = 0; w < ends.size(); ++w) {
+                const int e = N + static_cast<int>(w);
+                const bool holds = e - N <= gap && gap <= e;
+                const std::string at = std::to_string(rate) + " Hz from " + std::to_string(first) +
+                                       ": window to sample " + std::to_string(e);
+                f.MoveTo(ends[w]);
+                EXPECT_EQ(f.Points, N + 1) << at;
+                EXPECT_EQ(std::isnan(f.Signals[0].A[0]), holds) << at;
+                EXPECT_EQ(points[w], N + 1) << at;
+                EXPECT_EQ(spoiled[w] != 0, holds) << at;
+            }
+        }
+    }
+}

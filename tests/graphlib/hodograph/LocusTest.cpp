@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "HodographFixtures.h"
 #include "graphlib/core/NumericUtils.h"
 
@@ -118,4 +121,29 @@ TEST(ImpedanceLocus, EdgesKeepTheirPoints) {
             EXPECT_EQ(c.Values[j], 0) << k.name;
         }
     }
+}
+
+TEST(ImpedanceLocus, APeriodOfSamplesWhateverTheLastBitsOfItsEnd) {
+    // Point times made as a record's shifted sample times are (first + k * (1 / rate), then the
+    // shift added): the end of the first period (the first time + 1/F) misses sample rate/F by
+    // its last bits on some records. The window is that period's samples and no more: one
+    // point for each sample from it to the last.
+    DefaultConfig cfg;
+    for (const double rate : {600.0, 1000.0, 1200.0, 4800.0, 10000.0})
+        for (const double first : {0.0, 0.3 - 0.2, 0.0123, -0.25})
+            for (const double shift : {0.0, 0.013, -0.0217, 0.001, 0.1}) {
+                const int N = static_cast<int>(std::lround(rate / 50)), n = 3 * N + 5;
+                MasReal t(n);
+                for (int k = 0; k < n; ++k) t[k] = first + k * (1 / rate) + shift;
+                const double end = t[N];
+                auto p = MakeHodograph(102, t, Wave(t, 100, 0), Wave(t, 20, -75));
+                p->Config.MainFrequency = 50;
+                p->Config.CurrentTolerance = 10;
+                p->WindowZ().CalcImpedanceLocus();
+                const TGodograph& c = p->Curve();
+                const std::string at = std::to_string(rate) + " Hz from " + std::to_string(first) +
+                                       " shifted " + std::to_string(shift);
+                ASSERT_EQ(c.PointCount(), n - N) << at;
+                EXPECT_EQ(c.PointTimes.front(), end) << at;
+            }
 }

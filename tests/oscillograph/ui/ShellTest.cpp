@@ -402,13 +402,23 @@ TEST_F(Shell, OwnGraphFileSavedAndLoadedFromTheMenu) {
     TFormChild* w = OpenShown("rec");
     ASSERT_NE(w, nullptr);
     area->setActiveSubWindow(w);
-    module->SaveDialog = [this] { return dir.File("copy.txt"); };
+    // The dialogs open in the record's folder until a graph file is saved or loaded, then in
+    // that one's while it exists.
+    const std::string records = ExtractFilePath(dir.File("rec.cfg"));
+    EXPECT_EQ(module->GraphFileFolder(), records);
+    const std::string graphs = dir.File("graphs");
+    std::filesystem::create_directory(graphs);
+    module->SaveDialog = [&] { return graphs + "/copy.txt"; };
     module->miSaveAs->trigger();
-    ASSERT_TRUE(FileExists(dir.File("copy.prv")));
+    ASSERT_TRUE(FileExists(graphs + "/copy.prv"));
+    EXPECT_EQ(module->GraphFileFolder(), graphs + "/");
 
-    module->OpenDialog = [this] { return dir.File("copy.prv"); };
+    module->OpenDialog = [&] { return graphs + "/copy.prv"; };
     module->miLoadGraph->trigger();
     FlushEvents();
+    EXPECT_EQ(module->GraphFileFolder(), graphs + "/");
+    std::filesystem::remove_all(graphs);
+    EXPECT_EQ(module->GraphFileFolder(), records);
     const auto windows = module->RecordWindows();
     ASSERT_EQ(windows.size(), 2u);
     TFormChild* loaded = windows.back();
