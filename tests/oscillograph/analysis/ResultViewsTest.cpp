@@ -20,6 +20,7 @@
 #include "platform/FileIO.h"
 #include "platform/RecordingCanvas.h"
 #include "tests/oscillograph/analysis/SyntheticRecord.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -63,14 +64,7 @@ std::string SheetCells(const std::string& path) {
         "'')\n"
         " print(c.get('r')+'='+(s[int(v)] if c.get('t')=='s' else v))\" '" +
         path + "'";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return CommandOutput(command);
 }
 
 }  // namespace

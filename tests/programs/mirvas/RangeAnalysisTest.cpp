@@ -46,6 +46,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/qt/QtText.h"
 #include "tests/programs/mirvas/MirvasFixture.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/Events.h"
 #include "tests/support/qt/WidgetGrab.h"
@@ -134,14 +135,7 @@ std::string SheetCells(const std::string& path) {
         " v=c.find(m+'v');v=v.text if v is not None else (c.findtext(m+'is/'+m+'t') or '')\n"
         " print(c.get('r')+'='+(s[int(v)] if c.get('t')=='s' else v))\" '" +
         path + "'";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t got;
-        while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
-        pclose(p);
-    }
-    return out;
+    return CommandOutput(command);
 }
 
 class MirvasAnalyses : public MirvasProgramFixture {

@@ -21,6 +21,7 @@
 
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "testsys/shell/report/CalibrationReport.h"
@@ -33,21 +34,9 @@
 
 namespace {
 
-/// Runs a shell command and gives its standard output.
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 /// The value of one line of pdfinfo ("Pages", "Page size").
 std::string PdfInfo(const std::string& pdf, const std::string& key) {
-    const std::string info = Shell("pdfinfo '" + pdf + "'");
+    const std::string info = CommandOutput("pdfinfo '" + pdf + "'");
     const size_t at = info.find(key + ":");
     if (at == std::string::npos) return {};
     const size_t start = info.find_first_not_of(' ', at + key.size() + 1);
@@ -181,7 +170,8 @@ TEST(ReportPreview, SavesArchivesAndExportsPdfButOnlyTheArchiveCountsAsSaved) {
     preview.acSave->trigger();
     EXPECT_EQ(saved, 1);  // an export is not an archive
     ASSERT_TRUE(FileExists(dir.File("protocol.pdf")));
-    const std::string text = Shell("pdftotext -layout '" + dir.File("protocol.pdf") + "' -");
+    const std::string text =
+        CommandOutput("pdftotext -layout '" + dir.File("protocol.pdf") + "' -");
     EXPECT_NE(text.find("DUZU - протокол проверки"), std::string::npos) << text;
     EXPECT_NE(text.find("ПС Южная"), std::string::npos);
     EXPECT_NE(text.find("\"Калибровка\""), std::string::npos);
@@ -209,12 +199,12 @@ TEST(ReportPreview, PrintsToPdfWithA4SheetsAndTheSheetsLookRight) {
     const std::string pdf = dir.File("printed.pdf");
     EXPECT_EQ(PdfInfo(pdf, "Pages"), "3");
     EXPECT_EQ(PdfInfo(pdf, "Page size"), "595 x 842 pts (A4)");
-    const std::string sheet2 = Shell("pdftotext -f 2 -l 2 -layout '" + pdf + "' -");
+    const std::string sheet2 = CommandOutput("pdftotext -f 2 -l 2 -layout '" + pdf + "' -");
     EXPECT_NE(sheet2.find("Проверяющий:"), std::string::npos) << sheet2;
     EXPECT_NE(sheet2.find("Иванов И.И."), std::string::npos);
     EXPECT_EQ(sheet2.find("DUZU - протокол проверки"), std::string::npos);  // sheet 1 only
     const std::string png = TestOutputDir() + "protocol_print";
-    Shell("pdftoppm -r 60 -png '" + pdf + "' '" + png + "'");
+    CommandOutput("pdftoppm -r 60 -png '" + pdf + "' '" + png + "'");
     EXPECT_TRUE(FileExists(png + "-1.png"));
 }
 

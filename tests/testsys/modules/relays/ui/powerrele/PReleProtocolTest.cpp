@@ -16,6 +16,7 @@
 #include "graphlib/config/ConfigGraph.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "testsys/modules/relays/DataPowerRele.h"
@@ -24,17 +25,6 @@
 #include "testsys/shell/settings/Settings.h"
 
 namespace {
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 /// An object after a full automatic run.
 void FillRun(TDataPowerRele& d) {
@@ -77,7 +67,7 @@ TEST(PReleProtocol, PrintsEveryTestOnA4) {
     ASSERT_GE(prepared.Pages.size(), 2u);
     const std::string pdf = dir.File("prele.pdf");
     ASSERT_TRUE(ExportReportPdf(prepared, QString::fromStdString(pdf)));
-    const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+    const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' -");
     for (const char* part : {"\"Реле мощности\"",
                              "Общие характеристики реле:",
                              "РБМ-171/1",
@@ -118,7 +108,7 @@ TEST(PReleProtocol, ManualTestOnPaper) {
     const TPreparedReport prepared = PrepareReports({pages[0].get()});
     const std::string pdf = dir.File("manual.pdf");
     ASSERT_TRUE(ExportReportPdf(prepared, QString::fromStdString(pdf)));
-    const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+    const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' -");
     EXPECT_NE(text.find("[Ручная проверка]"), std::string::npos) << text;
     EXPECT_NE(text.find("Опыт: U = f ( I )"), std::string::npos);
     EXPECT_NE(text.find("1.000"), std::string::npos);

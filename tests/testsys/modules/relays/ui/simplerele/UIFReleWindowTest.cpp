@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "platform/FileIO.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "tests/testsys/shell/link/LinkFixture.h"
@@ -37,17 +38,6 @@ void Edit(QLineEdit* e, const QString& text) {
 std::string Cell(QTableWidget* g, int r, int c) {
     const QTableWidgetItem* item = g->item(r, c);
     return item ? item->text().toStdString() : std::string();
-}
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
 }
 
 class UIFWindows : public LinkFixture {
@@ -243,17 +233,17 @@ TEST(SimpleReleProtocol, PagesPrintedToPdf) {
         SaveImage(RenderReportPage(prepared, sheet - 1, 4),
                   "simplerele_protocol_" + std::to_string(sheet) + ".png");
 
-    const std::string first = Shell("pdftotext -f 1 -l 1 -layout '" + pdf + "' -");
+    const std::string first = CommandOutput("pdftotext -f 1 -l 1 -layout '" + pdf + "' -");
     for (const char* t :
          {"\"Промежуточные реле\"", "Комментарий:", "Проверка после ремонта",
           "Станция / подстанция", "ПС Южная", "Ввод 10 кВ", "Результаты проверки:", "Срабатывание",
           "K возврата", "U, В", "Проверяющий:", "Иванов И.И.", "61.50", "0.0412", "0.900"})
         EXPECT_NE(first.find(t), std::string::npos) << t << "\n" << first;
-    const std::string second = Shell("pdftotext -f 2 -l 2 -layout '" + pdf + "' -");
+    const std::string second = CommandOutput("pdftotext -f 2 -l 2 -layout '" + pdf + "' -");
     for (const char* t : {"Реле тока", "Уставка", "Kв", "Номинал", "I, A", "5.00", "5.125"})
         EXPECT_NE(second.find(t), std::string::npos) << t << "\n" << second;
     EXPECT_EQ(second.find("Комментарий:"), std::string::npos);
-    const std::string third = Shell("pdftotext -f 3 -l 3 -layout '" + pdf + "' -");
+    const std::string third = CommandOutput("pdftotext -f 3 -l 3 -layout '" + pdf + "' -");
     for (const char* t : {"Реле частоты", "U реле", "f, Гц", "100.00", "48.00", "48.02"})
         EXPECT_NE(third.find(t), std::string::npos) << t << "\n" << third;
     ReportClock = CurrentDateTime;
@@ -286,11 +276,11 @@ TEST(SimpleReleProtocol, ARelayPageAfterATallPageStartsTheNextSheetWithItsTitle)
     for (int sheet = 1; sheet <= 2; ++sheet)
         SaveImage(RenderReportPage(prepared, sheet - 1, 4),
                   "protocol_title_with_body_" + std::to_string(sheet) + ".png");
-    const std::string first = Shell("pdftotext -f 1 -l 1 -layout '" + pdf + "' -");
+    const std::string first = CommandOutput("pdftotext -f 1 -l 1 -layout '" + pdf + "' -");
     EXPECT_NE(first.find("Результаты"), std::string::npos) << first;
     for (const char* t : {"Реле тока", "Комментарий:"})
         EXPECT_EQ(first.find(t), std::string::npos) << t << "\n" << first;
-    const std::string second = Shell("pdftotext -f 2 -l 2 -layout '" + pdf + "' -");
+    const std::string second = CommandOutput("pdftotext -f 2 -l 2 -layout '" + pdf + "' -");
     for (const char* t : {"Реле тока", "Комментарий:", "Проверка после ремонта",
                           "Устройство:", "ПС Южная", "5.125"})
         EXPECT_NE(second.find(t), std::string::npos) << t << "\n" << second;
