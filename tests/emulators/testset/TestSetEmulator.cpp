@@ -735,11 +735,11 @@ void Emulator::KeepSetting(const Command& c) {
     settings_[g][SettingKind(command.data(), command.size())] = std::move(command);
 }
 
-std::array<uint16_t, kConfigRegisters> Emulator::KeptRegisters() const {
+std::array<uint16_t, kConfigRegisters> KeptRegisters(const KeptSettings& settings) {
     std::array<uint16_t, kConfigRegisters> kept{};
     for (int g = 0; g < kConfigRegisters; ++g) {
         uint16_t crc = 0xFFFF;
-        for (const auto& [kind, command] : settings_[g])
+        for (const auto& [kind, command] : settings[g])
             crc = ReplyChecksumOn(crc, command.data(), command.size());
         kept[g] = crc;
     }

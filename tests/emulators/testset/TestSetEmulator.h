@@ -29,6 +29,12 @@
 
 namespace testset {
 
+/// The settings a test set holds: per item, the command it keeps of each kind (SettingKind).
+using KeptSettings = std::array<std::map<uint32_t, Bytes>, kConfigRegisters>;
+/// The registers its statuses carry of them (TStatusReply::Kept): per item, the CRC-16 of the
+/// command it keeps of each kind, in the order of the kinds; FFFF for an item it holds nothing of.
+std::array<uint16_t, kConfigRegisters> KeptRegisters(const KeptSettings& settings);
+
 /// A command as the emulator received it, with the time it was complete (ms of the loop), and
 /// whether a regime or an output ran when it took it.
 struct LoggedCommand {
@@ -200,9 +206,10 @@ public:
     bool SoundOn() const { return sound_; }
     bool NetworkSyncOn() const { return networkSync_; }
     const std::string& Password() const { return password_; }
-    /// The registers its statuses carry (TStatusReply::Kept): per item of settings, the CRC-16
-    /// of the command it keeps of each kind, in the order of the kinds.
-    std::array<uint16_t, kConfigRegisters> KeptRegisters() const;
+    /// The registers its statuses carry of the settings it holds.
+    std::array<uint16_t, kConfigRegisters> KeptRegisters() const {
+        return testset::KeptRegisters(settings_);
+    }
     std::array<int, 3> GpsStartTime() const { return gps_; }  ///< h, m, s (UTC)
     /// The last relay output mask (-1 none). While an AC or DC output runs, a mask holds the
     /// outputs whose bit (1..6 = Ua..Ic) is 0 at zero until the next stop or new run.
@@ -337,7 +344,7 @@ private:
     std::string password_;
     std::array<int, 3> gps_{};
     // The settings it keeps: per item with a register, the last command of each kind.
-    std::array<std::map<uint32_t, Bytes>, kConfigRegisters> settings_{};
+    KeptSettings settings_{};
     /// A settings command taken: the last of its kind.
     void KeepSetting(const Command& c);
     int relayMask_ = -1;

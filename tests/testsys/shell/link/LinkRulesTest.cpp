@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/emulators/testset/TestSetEmulator.h"
 #include "testsys/shell/link/AwaitedOutputs.h"
 #include "testsys/shell/link/BringBack.h"
 #include "testsys/shell/link/ConfigurationHeld.h"
@@ -562,7 +563,7 @@ namespace {
 
 /// A test set's settings, kept as it takes commands, and what its statuses show of them.
 struct HeldBy {
-    std::array<std::map<uint32_t, Bytes>, kConfigRegisters> settings{};
+    testset::KeptSettings settings{};
     uint8_t flags = 0;
     void Take(const Bytes& message) {
         for (size_t at = 0; at < message.size();) {
@@ -576,16 +577,7 @@ struct HeldBy {
             at += n;
         }
     }
-    std::array<uint16_t, kConfigRegisters> kept() const {
-        std::array<uint16_t, kConfigRegisters> out{};
-        for (int g = 0; g < kConfigRegisters; ++g) {
-            uint16_t crc = 0xFFFF;
-            for (const auto& [kind, command] : settings[g])
-                crc = ReplyChecksumOn(crc, command.data(), command.size());
-            out[g] = crc;
-        }
-        return out;
-    }
+    std::array<uint16_t, kConfigRegisters> kept() const { return testset::KeptRegisters(settings); }
 };
 
 const Bytes kInputs = {CmdStopDeviceInputs, 1, 1, CmdStartDeviceInputs, 4, 4};
