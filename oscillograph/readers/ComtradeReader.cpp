@@ -11,6 +11,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/TextUtils.h"
@@ -123,6 +128,32 @@ void TimesFromRates(const std::vector<TComtradeRate>& rates, double t0, MasReal&
 
 // --- Binary data ------------------------------------------------------------------------------
 
+constexpr size_t kLineBytes = 64;
+constexpr size_t kLineWords = kLineBytes / sizeof(uint64_t);
+
+bool IsLineStart(const void* p) {
+    return reinterpret_cast<uintptr_t>(p) % kLineBytes == 0;
+}
+
+/// The cache line at `to` (IsLineStart) becomes the 64 bytes at `from`, written past the caches
+/// where the machine can.
+void StreamLine(void* to, const void* from) {
+#if defined(__SSE2__)
+    auto* d = static_cast<__m128i*>(to);
+    const auto* f = static_cast<const __m128i*>(from);
+    for (int i = 0; i < 4; ++i) _mm_stream_si128(d + i, _mm_loadu_si128(f + i));
+#else
+    std::memcpy(to, from, kLineBytes);
+#endif
+}
+
+/// Orders the lines written past the caches before any later store.
+void StreamsDone() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 /// Eight 16-bit values in one register, and the same bytes as four 32-bit or two 64-bit values.
 using TLanes16 = int16_t __attribute__((vector_size(16)));
 using TLanes32 = int32_t __attribute__((vector_size(16)));
@@ -180,6 +211,7 @@ public:
                    TRecord& r)
         : c_(c), size_(static_cast<size_t>(c.BinaryRecordSize())), r_(r) {
         valueBytes_ = c.DataType == TComtradeDataType::Binary ? 2 : 4;
+        large_ = records * size_ >= ComtradeLargeRecordBytes;
         stamps_ = !c.TimesFromRates();
         MakeFresh(r.Times, records);
         r.Columns.resize(c.Channels.size());
@@ -222,6 +254,7 @@ public:
             if (!r_.Columns[i].Empty())
                 DecodeAnalog(i, p, i < grouped ? together : 0, count, first);
         if (anyBits_) DecodeDigital(p, count, first);
+        if (large_) StreamsDone();
     }
 
     /// The missing samples of each channel.
@@ -297,15 +330,35 @@ private:
             if (!wanted) continue;
             const uint8_t* q = p + 8 + 2 * g;
             TLanes16 gaps[8] = {};  // per channel, in each lane: the gaps met there
-            for (size_t k = 0; k < count; k += 8) {
-                TLanes16 m[8];
+            // Eight records of the eight channels transposed at a time.
+            const auto eight = [&](size_t k, TLanes16(&m)[8]) {
                 for (size_t r = 0; r < 8; ++r) std::memcpy(&m[r], q + (k + r) * size_, sizeof m[r]);
                 Transpose8x8(m);
+                for (size_t j = 0; j < 8; ++j) gaps[j] -= m[j] == gapMark;  // equal is -1
+            };
+            size_t k = 0;
+            // Streamed: a cache line of each channel (32 records) at a time.
+            constexpr size_t kParts = kLineBytes / sizeof(TLanes16);
+            for (; large_ && k + 8 * kParts <= count; k += 8 * kParts) {
+                TLanes16 line[8][kParts];
+                for (size_t part = 0; part < kParts; ++part) {
+                    TLanes16 m[8];
+                    eight(k + 8 * part, m);
+                    for (size_t j = 0; j < 8; ++j) line[j][part] = m[j];
+                }
                 for (size_t j = 0; j < 8; ++j) {
                     if (!out[j]) continue;
-                    std::memcpy(out[j] + k, &m[j], sizeof m[j]);
-                    gaps[j] -= m[j] == gapMark;  // a lane that is equal is -1
+                    if (IsLineStart(out[j] + k))
+                        StreamLine(out[j] + k, line[j]);
+                    else
+                        std::memcpy(out[j] + k, line[j], sizeof line[j]);
                 }
+            }
+            for (; k < count; k += 8) {
+                TLanes16 m[8];
+                eight(k, m);
+                for (size_t j = 0; j < 8; ++j)
+                    if (out[j]) std::memcpy(out[j] + k, &m[j], sizeof m[j]);
             }
             for (size_t j = 0; j < 8; ++j) {
                 if (!out[j]) continue;
@@ -318,7 +371,8 @@ private:
 
     /// The digital channels of `count` records, 64 records and 64 channels (four status words)
     /// at a time: the records' status bits as rows of a 64 x 64 bit matrix, transposed, give
-    /// each channel's word of 64 samples.
+    /// each channel's word of 64 samples. Each channel's words are gathered for a cache line of
+    /// its column (512 records) and written together.
     void DecodeDigital(const uint8_t* p, size_t count, size_t first) {
         const size_t status = 8 + valueBytes_ * static_cast<size_t>(c_.AnalogCount);
         const size_t words = static_cast<size_t>(c_.StatusWords());
@@ -331,33 +385,59 @@ private:
             if (!wanted) continue;
             const size_t take = std::min<size_t>(4, words - 4 * g);
             const uint8_t* q = p + status + 8 * g;
+            size_t from = first / 64 % kLineWords;  // the first word of the line not written yet
             for (size_t r = 0; r < count; r += 64) {
                 const size_t n = std::min<size_t>(64, count - r);
-                for (size_t k = 0; k < n; ++k) {
-                    uint64_t row = 0;
-                    for (size_t w = 0; w < take; ++w)
-                        row |= static_cast<uint64_t>(LoadU16(q + (r + k) * size_ + 2 * w))
-                               << (16 * w);
-                    m[k] = row;
+                if (kGroupedInt16 && take == 4) {
+                    for (size_t k = 0; k < n; ++k) std::memcpy(&m[k], q + (r + k) * size_, 8);
+                } else {
+                    for (size_t k = 0; k < n; ++k) {
+                        uint64_t row = 0;
+                        for (size_t w = 0; w < take; ++w)
+                            row |= static_cast<uint64_t>(LoadU16(q + (r + k) * size_ + 2 * w))
+                                   << (16 * w);
+                        m[k] = row;
+                    }
                 }
                 std::fill(m.begin() + static_cast<ptrdiff_t>(n), m.end(), 0);
                 Transpose64(m);
-                for (size_t d = lo; d < hi; ++d)
-                    if (bits_[d]) bits_[d][(first + r) / 64] = m[d - lo];
+                const size_t word = (first + r) / 64, slot = word % kLineWords;
+                for (size_t d = lo; d < hi; ++d) lines_[d - lo][slot] = m[d - lo];
+                if (slot + 1 < kLineWords && r + 64 < count) continue;
+                // A line of every channel's column: whole lines streamed, a part stored.
+                for (size_t d = lo; d < hi; ++d) {
+                    if (!bits_[d]) continue;
+                    uint64_t* to = bits_[d] + (word - slot);
+                    if (large_ && from == 0 && slot + 1 == kLineWords && IsLineStart(to))
+                        StreamLine(to, lines_[d - lo]);
+                    else
+                        std::copy(lines_[d - lo] + from, lines_[d - lo] + slot + 1, to + from);
+                }
+                from = 0;
             }
         }
     }
 
-    /// a[r] bit c becomes a[c] bit r.
+    /// a[r] bit c becomes a[c] bit r: blocks of 32, 16 ... 1 bits swapped across the diagonal.
     static void Transpose64(std::array<uint64_t, 64>& a) {
-        uint64_t mask = 0x00000000FFFFFFFFull;
-        for (unsigned j = 32; j != 0; j >>= 1, mask ^= mask << j) {
-            for (unsigned k = 0; k < 64; k = ((k | j) + 1) & ~j) {
-                const uint64_t t = ((a[k] >> j) ^ a[k | j]) & mask;
-                a[k] ^= t << j;
-                a[k | j] ^= t;
+        SwapBlocks<32>(a, 0x00000000FFFFFFFFull);
+        SwapBlocks<16>(a, 0x0000FFFF0000FFFFull);
+        SwapBlocks<8>(a, 0x00FF00FF00FF00FFull);
+        SwapBlocks<4>(a, 0x0F0F0F0F0F0F0F0Full);
+        SwapBlocks<2>(a, 0x3333333333333333ull);
+        SwapBlocks<1>(a, 0x5555555555555555ull);
+    }
+
+    /// The J x J blocks above the diagonal of every 2J x 2J block swapped with those below: rows
+    /// k and k + J exchange the bits of `mask` shifted by J.
+    template <unsigned J>
+    static void SwapBlocks(std::array<uint64_t, 64>& a, uint64_t mask) {
+        for (unsigned base = 0; base < 64; base += 2 * J)
+            for (unsigned k = base; k < base + J; ++k) {
+                const uint64_t t = ((a[k] >> J) ^ a[k + J]) & mask;
+                a[k] ^= t << J;
+                a[k + J] ^= t;
             }
-        }
     }
 
     const TComtradeConfig& c_;
@@ -368,6 +448,8 @@ private:
     std::vector<size_t> gaps_;     // per channel
     std::vector<uint64_t*> bits_;  // per digital channel: its words, nullptr when not read
     bool anyBits_ = false;
+    bool large_ = false;  // whole lines of the columns written past the caches
+    alignas(kLineBytes) uint64_t lines_[64][kLineWords];  // per channel of a decoded group
 };
 
 /// The number of samples a binary data file of `bytes` holds, with the warnings it deserves.
@@ -1034,6 +1116,8 @@ std::string UpperExt(std::string_view name) {
 }
 
 }  // namespace
+
+size_t ComtradeLargeRecordBytes = size_t(16) << 20;
 
 // --- The reader --------------------------------------------------------------------------------
 

@@ -38,6 +38,7 @@
 // last record, blank lines at the end of an ASCII file, a data file shorter than declared (its
 // complete samples are read, with a warning).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,12 @@ public:
 /// of the configuration's own extension first, then in the other case, then in any mix of
 /// cases. Empty when there is none.
 std::string ComtradeDataFileName(const std::string& configPath);
+
+/// [bytes] Binary samples of this many bytes and more make a large record: not in the processor's
+/// caches any more by the time its first samples are looked at. Its columns are written past
+/// the caches in whole lines, so that no line is fetched from memory only to be overwritten. A
+/// program-wide value; a test sets its own.
+extern size_t ComtradeLargeRecordBytes;
 
 /// The same read from the two files' bytes (tests and fuzzing).
 TReadResult ReadComtradeBytes(std::string_view configText, std::string_view data,

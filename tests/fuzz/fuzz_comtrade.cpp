@@ -2,7 +2,8 @@
 // first zero byte of the input. Whatever the bytes, the reader answers without a crash, a hang
 // or an allocation beyond what the data can hold, a record it accepts is consistent, and the
 // header read accepts the records the read of the samples accepts. The samples of a binary
-// record are the file's own, one by one, and the gaps it tells are the marks its columns hold.
+// record are the file's own, one by one, and the gaps it tells are the marks its columns hold,
+// read as an ordinary record and as a large one alike.
 
 #include <bit>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "oscillograph/readers/ComtradeConfig.h"
 #include "oscillograph/readers/ComtradeReader.h"
 #include "oscillograph/readers/ReaderFiles.h"
+#include "tests/support/ScopedValue.h"
 
 namespace {
 void Check(bool ok) {
@@ -83,7 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         zero == std::string_view::npos ? std::string_view() : all.substr(zero + 1);
 
     bool headerOk = false;
-    for (bool headerOnly : {true, false}) {
+    // The header, the samples, and the samples once more read as those of a large record (their
+    // columns written in whole cache lines).
+    for (int pass = 0; pass < 3; ++pass) {
+        const bool headerOnly = pass == 0;
+        const ScopedValue<size_t> large(ComtradeLargeRecordBytes,
+                                        pass == 2 ? 0 : ComtradeLargeRecordBytes);
         TReadOptions options;
         options.HeaderOnly = headerOnly;
         const TReadResult res = ReadComtradeBytes(cfg, dat, options);

@@ -108,32 +108,39 @@ TEST(ComtradeData, DigitalChannelsOfManyStatusWordsOverSeveralBlocks) {
             r.U16(bits);
         }
     }
-    const TReadResult all = Read(cfg, r.Bytes());
-    ASSERT_TRUE(all.Ok()) << all.Error;
-    ASSERT_EQ(all.Record.SampleCount, kSamples);
-    int wrong = 0;
-    for (int d = 0; d < kDigital; ++d)
-        for (int k = 0; k < kSamples; ++k)
-            wrong += all.Record.Columns[1 + d].Raw(k) != (on(d, k) ? 1 : 0);
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(Value(all.Record, 0, kSamples - 1), static_cast<int16_t>(kSamples - 1));
+    // As an ordinary record and as a large one (whole lines of a column written at once; a
+    // block of the reader ends within a line here).
+    for (const size_t large : {ComtradeLargeRecordBytes, size_t{0}}) {
+        SCOPED_TRACE(large ? "ordinary record" : "large record");
+        const ScopedValue<size_t> largeBytes(ComtradeLargeRecordBytes, large);
+        const TReadResult all = Read(cfg, r.Bytes());
+        ASSERT_TRUE(all.Ok()) << all.Error;
+        ASSERT_EQ(all.Record.SampleCount, kSamples);
+        int wrong = 0;
+        for (int d = 0; d < kDigital; ++d)
+            for (int k = 0; k < kSamples; ++k)
+                wrong += all.Record.Columns[1 + d].Raw(k) != (on(d, k) ? 1 : 0);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(Value(all.Record, 0, kSamples - 1), static_cast<int16_t>(kSamples - 1));
 
-    // One channel of the fifth word alone.
-    TReadOptions one;
-    one.Channels.assign(1 + kDigital, false);
-    one.Channels[1 + 66] = true;
-    const TReadResult single = Read(cfg, r.Bytes(), one);
-    ASSERT_TRUE(single.Ok()) << single.Error;
-    for (int k = 0; k < kSamples; ++k)
-        ASSERT_EQ(single.Record.Columns[1 + 66].Raw(k), on(66, k) ? 1 : 0) << k;
-    EXPECT_TRUE(single.Record.Columns[1 + 65].Empty());
+        // One channel of the fifth word alone.
+        TReadOptions one;
+        one.Channels.assign(1 + kDigital, false);
+        one.Channels[1 + 66] = true;
+        const TReadResult single = Read(cfg, r.Bytes(), one);
+        ASSERT_TRUE(single.Ok()) << single.Error;
+        for (int k = 0; k < kSamples; ++k)
+            ASSERT_EQ(single.Record.Columns[1 + 66].Raw(k), on(66, k) ? 1 : 0) << k;
+        EXPECT_TRUE(single.Record.Columns[1 + 65].Empty());
+    }
 }
 
 TEST(ComtradeData, SixteenBitChannelsReadEightAtATimeKeepTheirValuesAndGaps) {
     // 17 analog channels (two groups of eight and one more) and 3 digital ones over three
-    // blocks of the reader, the last of a count that is no multiple of eight; the lowest value
-    // (a gap from 1999 on) scattered over channels and records.
-    constexpr int kAnalog = 17, kSamples = 12005;
+    // blocks of the reader, the last of a count that is no multiple of eight (nor, in its groups
+    // of eight, of the 32 samples of a cache line); the lowest value (a gap from 1999 on)
+    // scattered over channels and records. As an ordinary record and as a large one.
+    constexpr int kAnalog = 17, kSamples = 12013;
     const auto value = [](int ch, int k) {
         return (k + 3 * ch) % 997 == 0 ? INT16_MIN : (k * 7 + ch * 1000) % 30000 - 15000;
     };
@@ -165,67 +172,76 @@ TEST(ComtradeData, SixteenBitChannelsReadEightAtATimeKeepTheirValuesAndGaps) {
         {"1999, seven of the second eight", true, {8, 9, 11, 12, 13, 14, 15}},
         {"1991: the lowest value is a value", false, {}},
     };
-    for (const auto& c : cases) {
-        TReadOptions options;
-        if (!c.wanted.empty()) {
-            options.Channels.assign(20, false);
-            for (int ch : c.wanted) options.Channels[static_cast<size_t>(ch)] = true;
-        }
-        const TReadResult res = Read(cfg(c.marks), r.Bytes(), options);
-        ASSERT_TRUE(res.Ok()) << c.what << ": " << res.Error;
-        ASSERT_EQ(res.Record.SampleCount, kSamples) << c.what;
-        std::string gaps;
-        for (int ch = 0; ch < kAnalog; ++ch) {
-            const TSampleColumn& col = res.Record.Columns[static_cast<size_t>(ch)];
-            if (!options.Wants(static_cast<size_t>(ch))) {
-                EXPECT_TRUE(col.Empty()) << c.what << ", channel " << ch;
-                continue;
+    for (const auto& c : cases)
+        for (const size_t large : {ComtradeLargeRecordBytes, size_t{0}}) {
+            SCOPED_TRACE(large ? "ordinary record" : "large record");
+            const ScopedValue<size_t> largeBytes(ComtradeLargeRecordBytes, large);
+            TReadOptions options;
+            if (!c.wanted.empty()) {
+                options.Channels.assign(20, false);
+                for (int ch : c.wanted) options.Channels[static_cast<size_t>(ch)] = true;
             }
-            size_t wrong = 0, expectedGaps = 0;
-            for (int k = 0; k < kSamples; ++k) {
-                const int v = value(ch, k);
-                const bool gap = c.marks && v == INT16_MIN;
-                expectedGaps += gap;
-                const double got = col.Raw(static_cast<size_t>(k));
-                wrong += gap ? !std::isnan(got) : got != v;
+            const TReadResult res = Read(cfg(c.marks), r.Bytes(), options);
+            ASSERT_TRUE(res.Ok()) << c.what << ": " << res.Error;
+            ASSERT_EQ(res.Record.SampleCount, kSamples) << c.what;
+            std::string gaps;
+            for (int ch = 0; ch < kAnalog; ++ch) {
+                const TSampleColumn& col = res.Record.Columns[static_cast<size_t>(ch)];
+                if (!options.Wants(static_cast<size_t>(ch))) {
+                    EXPECT_TRUE(col.Empty()) << c.what << ", channel " << ch;
+                    continue;
+                }
+                size_t wrong = 0, expectedGaps = 0;
+                for (int k = 0; k < kSamples; ++k) {
+                    const int v = value(ch, k);
+                    const bool gap = c.marks && v == INT16_MIN;
+                    expectedGaps += gap;
+                    const double got = col.Raw(static_cast<size_t>(k));
+                    wrong += gap ? !std::isnan(got) : got != v;
+                }
+                EXPECT_EQ(wrong, 0u) << c.what << ", channel " << ch;
+                if (expectedGaps > 0)
+                    gaps += (gaps.empty() ? "" : ", ") + std::string("C") + std::to_string(ch + 1) +
+                            ",V — " + std::to_string(expectedGaps);
             }
-            EXPECT_EQ(wrong, 0u) << c.what << ", channel " << ch;
-            if (expectedGaps > 0)
-                gaps += (gaps.empty() ? "" : ", ") + std::string("C") + std::to_string(ch + 1) +
-                        ",V — " + std::to_string(expectedGaps);
+            if (options.Wants(18)) {
+                for (int k = 0; k < kSamples; ++k)
+                    ASSERT_EQ(res.Record.Columns[18].Raw(static_cast<size_t>(k)), (k % 8) >> 1 & 1)
+                        << c.what << ", sample " << k;
+            }
+            EXPECT_EQ(res.Warnings,
+                      gaps.empty()
+                          ? std::vector<std::string>{}
+                          : std::vector<std::string>{"пропущенные отсчёты (на графике "
+                                                     "разрывы, в анализах не участвуют): " +
+                                                     gaps})
+                << c.what;
         }
-        if (options.Wants(18)) {
-            for (int k = 0; k < kSamples; ++k)
-                ASSERT_EQ(res.Record.Columns[18].Raw(static_cast<size_t>(k)), (k % 8) >> 1 & 1)
-                    << c.what << ", sample " << k;
-        }
-        EXPECT_EQ(res.Warnings,
-                  gaps.empty() ? std::vector<std::string>{}
-                               : std::vector<std::string>{"пропущенные отсчёты (на графике "
-                                                          "разрывы, в анализах не участвуют): " +
-                                                          gaps})
-            << c.what;
-    }
 }
 
 TEST(ComtradeData, ALargeRecordReadsTheSameInHugePagesAndInOrdinaryOnes) {
     // Columns and times of several megabytes: in memory asked for huge pages where the system
-    // offers them, and read as well where it does not.
-    constexpr int kSamples = 1 << 20;
+    // offers them, and read as well where it does not; the columns written past the caches in
+    // whole lines, the digital ones in a block of their own of one huge page.
+    constexpr int kSamples = 1 << 20, kDigital = 16;
+    const auto on = [](int d, int k) { return k / (d + 2) % 2 == 1; };
     const std::string cfg = Cfg(
-        "9,8A,1D",
+        "24,8A,16D",
         [] {
             std::string s;
             for (int ch = 1; ch <= 8; ++ch)
                 s += std::to_string(ch) + ",C" + std::to_string(ch) + ",,,V,1,0,0,-1,1,1,1,P\n";
-            return s + DigitalLines(1);
+            return s + DigitalLines(kDigital);
         }(),
         "1\n1000," + std::to_string(kSamples) + "\n", "BINARY");
     Records r;
     for (int k = 0; k < kSamples; ++k) {
         r.U32(static_cast<uint32_t>(k + 1)).I32(k * 1000);
         for (int ch = 0; ch < 8; ++ch) r.I16(static_cast<int16_t>(k * (ch + 1) % 30000));
-        r.U16(static_cast<uint16_t>(k / 3 % 2));
+        uint16_t bits = 0;
+        for (int d = 0; d < kDigital; ++d)
+            if (on(d, k)) bits |= static_cast<uint16_t>(1u << d);
+        r.U16(bits);
     }
     TReadResult huge = Read(cfg, r.Bytes()), ordinary;
     {
@@ -241,7 +257,9 @@ TEST(ComtradeData, ALargeRecordReadsTheSameInHugePagesAndInOrdinaryOnes) {
             for (int ch = 0; ch < 8; ++ch)
                 wrong += rec.Columns[static_cast<size_t>(ch)].Raw(static_cast<size_t>(k)) !=
                          static_cast<int16_t>(k * (ch + 1) % 30000);
-            wrong += rec.Columns[8].Raw(static_cast<size_t>(k)) != k / 3 % 2;
+            for (int d = 0; d < kDigital; ++d)
+                wrong += rec.Columns[static_cast<size_t>(8 + d)].Raw(static_cast<size_t>(k)) !=
+                         (on(d, k) ? 1 : 0);
             wrong += rec.Times[static_cast<size_t>(k)] != k * 0.001;
         }
         EXPECT_EQ(wrong, 0u);
@@ -254,6 +272,11 @@ TEST(ComtradeData, ALargeRecordReadsTheSameInHugePagesAndInOrdinaryOnes) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(a.Int16Data()) % kHugePageBytes, 0u) << ch;
         }
     }
+    for (size_t d = 8; d < 8 + kDigital; ++d)
+        EXPECT_EQ(std::memcmp(huge.Record.Columns[d].BitWords(),
+                              ordinary.Record.Columns[d].BitWords(), size_t{kSamples} / 8),
+                  0)
+            << d;
     EXPECT_EQ(huge.Record.Times, ordinary.Record.Times);
 }
 
