@@ -4,10 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "graphlib/core/DataFileHeader.h"
 #include "graphlib/core/TextUtils.h"
-#include "graphlib/core/TwoDoubles.h"
 #include "graphlib/record/PoleGraph.h"
 #include "graphlib/record/WindowGraph.h"
 #include "platform/ColorContrast.h"
@@ -15,6 +15,55 @@
 // The samples are read from the file's bytes as they lie.
 static_assert(std::endian::native == std::endian::little,
               "the own files are little-endian and read so on a little-endian host");
+
+namespace {
+
+/// Walks one half of stored (time, value) pairs, 16 bytes apart: the times, or from the 8th
+/// byte on the values. Reading gives the double stored there.
+class TStoredHalf {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = double;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = double;
+
+    TStoredHalf() = default;
+    explicit TStoredHalf(const uint8_t* at) : at_(at) {}
+    double operator*() const { return (*this)[0]; }
+    double operator[](difference_type k) const {
+        double v;
+        std::memcpy(&v, at_ + 16 * k, sizeof v);
+        return v;
+    }
+    TStoredHalf& operator++() { return *this += 1; }
+    TStoredHalf operator++(int) {
+        const TStoredHalf was = *this;
+        *this += 1;
+        return was;
+    }
+    TStoredHalf& operator--() { return *this -= 1; }
+    TStoredHalf operator--(int) {
+        const TStoredHalf was = *this;
+        *this -= 1;
+        return was;
+    }
+    TStoredHalf& operator+=(difference_type k) { return at_ += 16 * k, *this; }
+    TStoredHalf& operator-=(difference_type k) { return at_ -= 16 * k, *this; }
+    friend TStoredHalf operator+(TStoredHalf a, difference_type k) { return a += k; }
+    friend TStoredHalf operator+(difference_type k, TStoredHalf a) { return a += k; }
+    friend TStoredHalf operator-(TStoredHalf a, difference_type k) { return a -= k; }
+    friend difference_type operator-(const TStoredHalf& a, const TStoredHalf& b) {
+        return (a.at_ - b.at_) / 16;
+    }
+    friend bool operator==(const TStoredHalf& a, const TStoredHalf& b) { return a.at_ == b.at_; }
+    friend auto operator<=>(const TStoredHalf& a, const TStoredHalf& b) { return a.at_ <=> b.at_; }
+
+private:
+    const uint8_t* at_ = nullptr;
+};
+
+}  // namespace
 
 TGraph::TGraph(TWindowGraph* window) : Window(window) {}
 
@@ -202,11 +251,12 @@ void TGraph::Read(ByteReader& r) {
     Scale = r.F64();
     TimeShift = r.F64();
     const size_t n = static_cast<size_t>(r.Count(16));
-    // The (time, value) pairs are taken a block at a time where they lie: split into the two
-    // arrays (each allocated once at its full length and written only with samples), and, while
-    // the block is in the cache, the order of its times and the extremes of its values taken for
-    // the display, which needs both before its first picture. The next block's pairs are on
-    // their way from memory meanwhile.
+    // The (time, value) pairs are taken a block at a time where they lie: each half of the block
+    // copied straight into its array (each allocated once at its full length and written only
+    // with samples), and, while the block is in the cache, the order of its times and the
+    // extremes of its values taken for the display, which needs both before its first picture.
+    // The pairs of a block further on, and the lines of the arrays they go to, are asked for
+    // meanwhile, so that memory is busy while the block is worked on.
     const uint8_t* const stored = r.Take(16 * n);
     MasReal times, values;
     ReserveFresh(times, n);
@@ -214,34 +264,33 @@ void TGraph::Read(ByteReader& r) {
     TTimeOrderScan order;
     TMinMaxPyramid pyramid;
     pyramid.Begin(n);
-    constexpr size_t kBlock = 16 * TMinMaxPyramid::kFirstBlock;
-    double t[kBlock], v[kBlock];
+    constexpr size_t kFirst = TMinMaxPyramid::kFirstBlock;
+    constexpr size_t kBlock = 4 * kFirst;  // samples a block
+    constexpr size_t kAhead = 8 * kFirst;  // samples from a block's end to those asked for
+    // Samples first..first + count - 1 (all below n) asked for: their pairs to read, the room
+    // of the arrays (reserved for n) to write.
+    const auto ask = [&](size_t first, size_t count) {
+        const uint8_t* pairs = stored + 16 * first;
+        for (size_t b = 0; b < 16 * count; b += 64) __builtin_prefetch(pairs + b, 0, 3);
+        const double* t = times.data() + first;
+        const double* v = values.data() + first;
+        for (size_t i = 0; i < count; i += 8) {
+            __builtin_prefetch(t + i, 1, 3);
+            __builtin_prefetch(v + i, 1, 3);
+        }
+    };
     for (size_t s = 0; s < n; s += kBlock) {
         const size_t m = std::min(kBlock, n - s);
         const uint8_t* pairs = stored + 16 * s;
-        const uint8_t* next = s + kBlock < n ? pairs + 16 * kBlock : nullptr;
-        size_t k = 0;
-        // Pairs q and q + 1.
-        const auto split = [&](size_t q) {
-            const TTwo a = LoadTwo(reinterpret_cast<const double*>(pairs + 16 * q));
-            const TTwo b = LoadTwo(reinterpret_cast<const double*>(pairs + 16 * q + 16));
-            StoreTwo(t + q, __builtin_shufflevector(a, b, 0, 2));
-            StoreTwo(v + q, __builtin_shufflevector(a, b, 1, 3));
-        };
-        for (; k + 4 <= m; k += 4) {
-            // Four pairs, a line: the line of the next block's pairs as far on asked for.
-            if (next) __builtin_prefetch(next + 16 * k, 0, 2);
-            split(k);
-            split(k + 2);
+        times.insert(times.end(), TStoredHalf(pairs), TStoredHalf(pairs + 16 * m));
+        order.Add(times.data() + s, m);
+        values.insert(values.end(), TStoredHalf(pairs + 8), TStoredHalf(pairs + 8 + 16 * m));
+        for (size_t q = 0; q < m; q += kFirst) {
+            const size_t k = std::min(kFirst, m - q);
+            if (const size_t ahead = s + m + kAhead + q; ahead < n)
+                ask(ahead, std::min(k, n - ahead));
+            pyramid.Add(values.data() + s + q, s + q, k);
         }
-        for (; k < m; ++k) {
-            std::memcpy(&t[k], pairs + 16 * k, sizeof(double));
-            std::memcpy(&v[k], pairs + 16 * k + 8, sizeof(double));
-        }
-        times.insert(times.end(), t, t + m);
-        values.insert(values.end(), v, v + m);
-        order.Add(t, m);
-        pyramid.Add(v, s, m);
     }
     pyramid.End();
     AltTimes.clear();
