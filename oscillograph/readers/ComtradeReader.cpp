@@ -22,6 +22,7 @@
 #include "oscillograph/readers/ReaderFiles.h"
 #include "oscillograph/readers/ReaderText.h"
 #include "platform/FileIO.h"
+#include "platform/HugePages.h"
 
 namespace {
 
@@ -106,12 +107,19 @@ void FillHeader(const TComtradeConfig& c, TRecord& r) {
     }
 }
 
-/// The time of every sample from the rate lines, the first at t0.
-void TimesFromRates(const std::vector<TComtradeRate>& rates, double t0, MasReal& times) {
+/// The times of `count` samples from the rate lines, the first at t0, as all of `times`. Each
+/// is written once, into memory mapped just before (no zeros written first).
+void TimesFromRates(const std::vector<TComtradeRate>& rates, double t0, size_t count,
+                    MasReal& times) {
+    times.clear();
+    ReserveFresh(times, count);
+    MapAhead(times.data(), count * sizeof(double));
+    constexpr size_t kRun = 256;  // times made at a time, then appended
+    double run[kRun];
     size_t k = 0;
     double anchorTime = t0;
     size_t anchor = 0;
-    for (size_t i = 0; i < rates.size() && k < times.size(); ++i) {
+    for (size_t i = 0; i < rates.size() && k < count; ++i) {
         const double step = 1.0 / rates[i].Rate;
         if (i > 0 && k > 0) {
             anchorTime = times[k - 1] + step;
@@ -119,10 +127,15 @@ void TimesFromRates(const std::vector<TComtradeRate>& rates, double t0, MasReal&
         }
         const bool last = i + 1 == rates.size();
         const size_t end =
-            last ? times.size()
-                 : std::min(times.size(),
-                            static_cast<size_t>(std::max<int64_t>(rates[i].LastSample, 0)));
-        for (; k < end; ++k) times[k] = anchorTime + static_cast<double>(k - anchor) * step;
+            last ? count
+                 : std::min(count, static_cast<size_t>(std::max<int64_t>(rates[i].LastSample, 0)));
+        while (k < end) {
+            const size_t n = std::min(kRun, end - k);
+            for (size_t j = 0; j < n; ++j)
+                run[j] = anchorTime + static_cast<double>(k + j - anchor) * step;
+            times.insert(times.end(), run, run + n);
+            k += n;
+        }
     }
 }
 
@@ -213,7 +226,7 @@ public:
         valueBytes_ = c.DataType == TComtradeDataType::Binary ? 2 : 4;
         large_ = records * size_ >= ComtradeLargeRecordBytes;
         stamps_ = !c.TimesFromRates();
-        MakeFresh(r.Times, records);
+        if (stamps_) MakeFresh(r.Times, records);  // else made at the end (Finish)
         r.Columns.resize(c.Channels.size());
         gaps_.assign(c.Channels.size(), 0);
         bits_.assign(static_cast<size_t>(c.DigitalCount), nullptr);
@@ -260,9 +273,11 @@ public:
     /// The missing samples of each channel.
     const std::vector<size_t>& Gaps() const { return gaps_; }
 
-    /// The stamps made times; the rates' times from the first stamp.
-    void Finish(double firstStamp) {
-        if (!stamps_) TimesFromRates(c_.Rates, firstStamp * c_.TimeMultiplier * 1e-6, r_.Times);
+    /// The times of the `samples` samples read: the stamps' made already, the rates' from the
+    /// first stamp.
+    void Finish(double firstStamp, size_t samples) {
+        if (!stamps_)
+            TimesFromRates(c_.Rates, firstStamp * c_.TimeMultiplier * 1e-6, samples, r_.Times);
     }
 
 private:
@@ -544,7 +559,7 @@ bool ReadBinary(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& op
     } else {
         TellTail(c, bytes, samples, res.Warnings, read);
     }
-    decoder.Finish(firstStamp);
+    decoder.Finish(firstStamp, done);
     gaps = decoder.Gaps();
     res.Record.SampleCount = static_cast<int64_t>(done);
     return true;
@@ -690,7 +705,7 @@ public:
         carry_.clear();
         const size_t n = r_.Times.size();
         if (bit_ > 0) PutBits(bit_);
-        if (!stamps_) TimesFromRates(c_.Rates, firstStamp_ * c_.TimeMultiplier * 1e-6, r_.Times);
+        if (!stamps_) TimesFromRates(c_.Rates, firstStamp_ * c_.TimeMultiplier * 1e-6, n, r_.Times);
         r_.SampleCount = static_cast<int64_t>(n);
         if (c_.SampleCount > 0 && static_cast<int64_t>(n) < c_.SampleCount)
             warnings.push_back("файл данных короче, чем указано в файле конфигурации: прочитано " +
