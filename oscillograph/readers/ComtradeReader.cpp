@@ -554,7 +554,8 @@ bool ReadBinary(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& op
     if (done < samples) {
         res.Warnings.push_back("файл данных прочитан не полностью: " + std::to_string(done) +
                                " из " + std::to_string(samples) + " отсчётов");
-        res.Record.Times.resize(done);
+        // Stamped times are cut; the rates' are made for the samples read (Finish).
+        if (res.Record.Times.size() > done) res.Record.Times.resize(done);
         for (TSampleColumn& col : res.Record.Columns) col.Truncate(done);
     } else {
         TellTail(c, bytes, samples, res.Warnings, read);
