@@ -4,10 +4,15 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <iterator>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphlib/core/DataFileHeader.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/core/TwoDoubles.h"
 #include "graphlib/record/PoleGraph.h"
 #include "graphlib/record/WindowGraph.h"
 #include "platform/ColorContrast.h"
@@ -18,50 +23,90 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace {
 
-/// Walks one half of stored (time, value) pairs, 16 bytes apart: the times, or from the 8th
-/// byte on the values. Reading gives the double stored there.
-class TStoredHalf {
-public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = double;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = double;
-
-    TStoredHalf() = default;
-    explicit TStoredHalf(const uint8_t* at) : at_(at) {}
-    double operator*() const { return (*this)[0]; }
-    double operator[](difference_type k) const {
-        double v;
-        std::memcpy(&v, at_ + 16 * k, sizeof v);
-        return v;
-    }
-    TStoredHalf& operator++() { return *this += 1; }
-    TStoredHalf operator++(int) {
-        const TStoredHalf was = *this;
-        *this += 1;
-        return was;
-    }
-    TStoredHalf& operator--() { return *this -= 1; }
-    TStoredHalf operator--(int) {
-        const TStoredHalf was = *this;
-        *this -= 1;
-        return was;
-    }
-    TStoredHalf& operator+=(difference_type k) { return at_ += 16 * k, *this; }
-    TStoredHalf& operator-=(difference_type k) { return at_ -= 16 * k, *this; }
-    friend TStoredHalf operator+(TStoredHalf a, difference_type k) { return a += k; }
-    friend TStoredHalf operator+(difference_type k, TStoredHalf a) { return a += k; }
-    friend TStoredHalf operator-(TStoredHalf a, difference_type k) { return a -= k; }
-    friend difference_type operator-(const TStoredHalf& a, const TStoredHalf& b) {
-        return (a.at_ - b.at_) / 16;
-    }
-    friend bool operator==(const TStoredHalf& a, const TStoredHalf& b) { return a.at_ == b.at_; }
-    friend auto operator<=>(const TStoredHalf& a, const TStoredHalf& b) { return a.at_ <=> b.at_; }
-
-private:
-    const uint8_t* at_ = nullptr;
+/// What one block of the min/max pyramid's first level (kFirstBlock samples) of stored
+/// (time, value) pairs holds, found while it is copied.
+struct TPairBlock {
+    bool Rising = false;  // every time above the one before it (the first above `before`)
+    double Least = 0;     // [s] the least of those rises
+    double Last = 0;      // [s] the block's last time
+    TMinMax Extremes;     // of its values; Empty when its first value is no number (not taken)
 };
+
+/// Copies the kFirstBlock (time, value) pairs at `pairs` into times[0..) and values[0..) (each
+/// aligned to 16 bytes), written past the caches as nothing reads them before the picture, and
+/// takes on the way, from the registers, the rises of the times (the first from `before`) and
+/// the extremes of the values. The extremes are gathered as the pyramid gathers a block's: each
+/// of four lanes takes every fourth value, from the first value on, and the lanes are joined in
+/// their order, so that they are those it would find, even between zeros of either sign.
+#if defined(__SSE2__)
+TPairBlock CopyPairBlock(const uint8_t* pairs, double before, double* times, double* values) {
+    // A pair is loaded whole (the compiler would otherwise load each half of two pairs into
+    // the halves of a register: twice the loads).
+    const auto load = [pairs](size_t i) {
+        __m128d pair = _mm_loadu_pd(reinterpret_cast<const double*>(pairs + 16 * i));
+        asm("" : "+x"(pair));
+        return pair;
+    };
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+    const __m128d first = _mm_unpackhi_pd(load(0), load(0));
+    __m128d lo01 = first, lo23 = first, hi01 = first, hi23 = first;
+    __m128d abs01 = _mm_and_pd(first, magnitude), abs23 = abs01;
+    __m128d least01 = _mm_set1_pd(std::numeric_limits<double>::infinity()), least23 = least01;
+    __m128d up01 = _mm_cmpeq_pd(zero, zero), up23 = up01;
+    __m128d last = _mm_set1_pd(before);
+    for (size_t i = 0; i < TMinMaxPyramid::kFirstBlock; i += 4) {
+        const __m128d a = load(i), b = load(i + 1), c = load(i + 2), d = load(i + 3);
+        const __m128d t01 = _mm_unpacklo_pd(a, b), v01 = _mm_unpackhi_pd(a, b);
+        const __m128d t23 = _mm_unpacklo_pd(c, d), v23 = _mm_unpackhi_pd(c, d);
+        _mm_stream_pd(times + i, t01);
+        _mm_stream_pd(values + i, v01);
+        _mm_stream_pd(times + i + 2, t23);
+        _mm_stream_pd(values + i + 2, v23);
+        // The rises (t[i] - t[i - 1], t[i + 1] - t[i]) and (t[i + 2] - t[i + 1], ...).
+        const __m128d r01 = _mm_sub_pd(t01, _mm_shuffle_pd(last, t01, 1));
+        const __m128d r23 = _mm_sub_pd(t23, _mm_shuffle_pd(t01, t23, 1));
+        last = t23;
+        least01 = _mm_min_pd(r01, least01);
+        least23 = _mm_min_pd(r23, least23);
+        up01 = _mm_and_pd(up01, _mm_cmpgt_pd(r01, zero));
+        up23 = _mm_and_pd(up23, _mm_cmpgt_pd(r23, zero));
+        lo01 = _mm_min_pd(v01, lo01);
+        lo23 = _mm_min_pd(v23, lo23);
+        hi01 = _mm_max_pd(v01, hi01);
+        hi23 = _mm_max_pd(v23, hi23);
+        abs01 = _mm_min_pd(_mm_and_pd(v01, magnitude), abs01);
+        abs23 = _mm_min_pd(_mm_and_pd(v23, magnitude), abs23);
+    }
+    // Lanes joined in order, each step a < acc ? a : acc (or >) as the pyramid's.
+    const auto lower = [](__m128d l01, __m128d l23) {
+        __m128d r = _mm_min_sd(_mm_unpackhi_pd(l01, l01), l01);
+        r = _mm_min_sd(l23, r);
+        return _mm_cvtsd_f64(_mm_min_sd(_mm_unpackhi_pd(l23, l23), r));
+    };
+    const auto upper = [](__m128d h01, __m128d h23) {
+        __m128d r = _mm_max_sd(_mm_unpackhi_pd(h01, h01), h01);
+        r = _mm_max_sd(h23, r);
+        return _mm_cvtsd_f64(_mm_max_sd(_mm_unpackhi_pd(h23, h23), r));
+    };
+    TPairBlock block;
+    block.Rising = _mm_movemask_pd(_mm_and_pd(up01, up23)) == 3;
+    block.Least = lower(least01, least23);
+    block.Last = _mm_cvtsd_f64(_mm_unpackhi_pd(last, last));
+    if (!std::isnan(_mm_cvtsd_f64(first)))
+        block.Extremes = {lower(lo01, lo23), upper(hi01, hi23), lower(abs01, abs23), false};
+    return block;
+}
+#endif
+
+/// Copies n stored (time, value) pairs at `pairs` into times[0..n) and values[0..n), one at a
+/// time.
+void CopyPairs(const uint8_t* pairs, size_t n, double* times, double* values) {
+    for (size_t i = 0; i < n; ++i) {
+        std::memcpy(times + i, pairs + 16 * i, sizeof(double));
+        std::memcpy(values + i, pairs + 16 * i + 8, sizeof(double));
+    }
+}
 
 }  // namespace
 
@@ -251,46 +296,48 @@ void TGraph::Read(ByteReader& r) {
     Scale = r.F64();
     TimeShift = r.F64();
     const size_t n = static_cast<size_t>(r.Count(16));
-    // The (time, value) pairs are taken a block at a time where they lie: each half of the block
-    // copied straight into its array (each allocated once at its full length and written only
-    // with samples), and, while the block is in the cache, the order of its times and the
-    // extremes of its values taken for the display, which needs both before its first picture.
-    // The pairs of a block further on, and the lines of the arrays they go to, are asked for
-    // meanwhile, so that memory is busy while the block is worked on.
+    // The (time, value) pairs are copied where they lie into arrays made at their full length
+    // with nothing written into them, a block of the pyramid's first level at a time: each
+    // array's lines written once, past the caches, as a copy of this size is, and the order of
+    // the times and the extremes of the values, which the display needs before its first
+    // picture, taken from the registers on the way. A block whose times do not all rise, or
+    // whose first value is a gap, and a last block that is not whole, are taken again from a
+    // copy in the cache by the general rules.
     const uint8_t* const stored = r.Take(16 * n);
-    MasReal times, values;
-    ReserveFresh(times, n);
-    ReserveFresh(values, n);
+    MasReal times = FreshUnwritten(n), values = FreshUnwritten(n);
     TTimeOrderScan order;
     TMinMaxPyramid pyramid;
     pyramid.Begin(n);
     constexpr size_t kFirst = TMinMaxPyramid::kFirstBlock;
-    constexpr size_t kBlock = 4 * kFirst;  // samples a block
-    constexpr size_t kAhead = 8 * kFirst;  // samples from a block's end to those asked for
-    // Samples first..first + count - 1 (all below n) asked for: their pairs to read, the room
-    // of the arrays (reserved for n) to write.
-    const auto ask = [&](size_t first, size_t count) {
-        const uint8_t* pairs = stored + 16 * first;
-        for (size_t b = 0; b < 16 * count; b += 64) __builtin_prefetch(pairs + b, 0, 3);
-        const double* t = times.data() + first;
-        const double* v = values.data() + first;
-        for (size_t i = 0; i < count; i += 8) {
-            __builtin_prefetch(t + i, 1, 3);
-            __builtin_prefetch(v + i, 1, 3);
+    double* const t = times.data();
+    double* const v = values.data();
+    size_t s = 0;
+#if defined(__SSE2__)
+    if (AlignedForTwo(t) && AlignedForTwo(v)) {
+        double before = -std::numeric_limits<double>::infinity();  // the first rise is +inf
+        alignas(16) double again[2][kFirst];
+        for (; s + kFirst <= n; s += kFirst) {
+            const uint8_t* pairs = stored + 16 * s;
+            const TPairBlock block = CopyPairBlock(pairs, before, t + s, v + s);
+            before = block.Last;
+            if (!block.Rising || block.Extremes.Empty) CopyPairs(pairs, kFirst, again[0], again[1]);
+            if (block.Rising)
+                order.AddRising(block.Least, block.Last);
+            else
+                order.Add(again[0], kFirst);
+            if (block.Extremes.Empty)
+                pyramid.Add(again[1], s, kFirst);
+            else
+                pyramid.SetFirstBlock(s / kFirst, block.Extremes);
         }
-    };
-    for (size_t s = 0; s < n; s += kBlock) {
-        const size_t m = std::min(kBlock, n - s);
-        const uint8_t* pairs = stored + 16 * s;
-        times.insert(times.end(), TStoredHalf(pairs), TStoredHalf(pairs + 16 * m));
-        order.Add(times.data() + s, m);
-        values.insert(values.end(), TStoredHalf(pairs + 8), TStoredHalf(pairs + 8 + 16 * m));
-        for (size_t q = 0; q < m; q += kFirst) {
-            const size_t k = std::min(kFirst, m - q);
-            if (const size_t ahead = s + m + kAhead + q; ahead < n)
-                ask(ahead, std::min(k, n - ahead));
-            pyramid.Add(values.data() + s + q, s + q, k);
-        }
+        _mm_sfence();
+    }
+#endif
+    for (; s < n; s += kFirst) {
+        const size_t k = std::min(kFirst, n - s);
+        CopyPairs(stored + 16 * s, k, t + s, v + s);
+        order.Add(t + s, k);
+        pyramid.Add(v + s, s, k);
     }
     pyramid.End();
     AltTimes.clear();

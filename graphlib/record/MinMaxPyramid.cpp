@@ -103,7 +103,7 @@ size_t TMinMaxPyramid::MemoryBytes() const {
     return n;
 }
 
-void TMinMaxPyramid::Build(const std::vector<double>& values) {
+void TMinMaxPyramid::Build(const MasReal& values) {
     Begin(values.size());
     Add(values.data(), 0, values.size());
     End();
@@ -121,17 +121,6 @@ void TMinMaxPyramid::Begin(size_t n) {
         a->resize(blocks);
     }
     levels_.push_back(std::move(first));
-}
-
-void TMinMaxPyramid::SetFirstBlock(size_t b, const TMinMax& m) {
-    if (levels_.empty() || b >= levels_.front().min.size()) return;
-    TGather g;
-    g.lo = m.Min;
-    g.hi = m.Max;
-    g.loAbs = m.MinAbs;
-    g.empty = m.Empty;
-    Level& L = levels_.front();
-    g.Store(L.min, L.max, L.minAbs, b);
 }
 
 void TMinMaxPyramid::Add(const double* values, size_t first, size_t count) {
@@ -184,7 +173,7 @@ TMinMax TMinMaxPyramid::Extremes(const double* values, size_t n) {
     return {lo, hi, loAbs, false};
 }
 
-TMinMax TMinMaxPyramid::Range(const std::vector<double>& values, size_t first, size_t last) const {
+TMinMax TMinMaxPyramid::Range(const MasReal& values, size_t first, size_t last) const {
     const double* v = values.data();
     return Range(values.size(), first, last, [v](size_t f, size_t) { return v + f; });
 }

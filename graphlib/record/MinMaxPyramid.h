@@ -18,7 +18,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
+
+#include "graphlib/core/Arrays.h"
 
 struct TMinMax {
     double Min = 0;
@@ -33,7 +36,7 @@ public:
     static constexpr size_t kFanOut = 16;      // blocks of a level per block of the next
 
     /// Builds the levels over `values` (which the pyramid does not keep).
-    void Build(const std::vector<double>& values);
+    void Build(const MasReal& values);
     /// Starts building over n samples, which Add then hands over in order.
     void Begin(size_t n);
     /// Takes samples values[0..count) as samples first.. of the array; `first` is a multiple of
@@ -42,7 +45,14 @@ public:
     /// Takes the extremes of block b of level 1 (samples b * kFirstBlock on), found by the
     /// caller from samples that are not doubles, in place of Add for that block; m.Empty for a
     /// block of gaps only.
-    void SetFirstBlock(size_t b, const TMinMax& m);
+    void SetFirstBlock(size_t b, const TMinMax& m) {
+        if (levels_.empty() || b >= levels_.front().min.size()) return;
+        constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+        Level& L = levels_.front();
+        L.min[b] = m.Empty ? kNone : m.Min;
+        L.max[b] = m.Empty ? kNone : m.Max;
+        L.minAbs[b] = m.Empty ? kNone : m.MinAbs;
+    }
     /// Builds the levels above level 1 once every sample was added.
     void End();
     void Clear();
@@ -54,7 +64,7 @@ public:
     /// Minimum, maximum and smallest absolute value of values[first..last] (inclusive);
     /// `values` must be the array the pyramid was built from (another one is scanned). Empty
     /// for an empty range.
-    TMinMax Range(const std::vector<double>& values, size_t first, size_t last) const;
+    TMinMax Range(const MasReal& values, size_t first, size_t last) const;
 
     /// Minimum, maximum and smallest absolute value of values[0..n), read in order: what a range
     /// query over fewer than 2 * kFirstBlock samples scans, without the pyramid.

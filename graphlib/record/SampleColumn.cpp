@@ -221,6 +221,12 @@ void ReserveFresh(MasReal& a, size_t n) {
     AdviseHugePages(a.data(), n * sizeof(double));
 }
 
+MasReal FreshUnwritten(size_t n) {
+    MasReal a(TUnwrittenRun(0), TUnwrittenRun(static_cast<std::ptrdiff_t>(n)));
+    AdviseHugePages(a.data(), n * sizeof(double));
+    return a;
+}
+
 void MakeFresh(MasReal& a, size_t n) {
     ReserveFresh(a, n);
     MapAhead(a.data(), n * sizeof(double));

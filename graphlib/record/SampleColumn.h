@@ -106,6 +106,9 @@ private:
 /// Room for n values in `a`, an array about to be filled for the first time (a record's times):
 /// memory it gets anew is asked for huge pages, as a large column's is.
 void ReserveFresh(MasReal& a, size_t n);
+/// An array of n elements that hold nothing yet, in memory asked for as ReserveFresh asks for
+/// it: for a filler that writes every element before anything reads it.
+MasReal FreshUnwritten(size_t n);
 /// `a` made n values long (0) for a reader that fills every one of them: its memory got as by
 /// ReserveFresh and mapped at once (MapAhead).
 void MakeFresh(MasReal& a, size_t n);

@@ -35,6 +35,14 @@ class TTimeOrderScan {
 public:
     /// Takes times t[0..n) as the ones following those taken so far.
     void Add(const double* t, size_t n);
+    /// Takes as Add would times, at least two, that the caller found each above the one before
+    /// it (the first above the last time taken so far, if any): `least` the least of those
+    /// rises, `last` the last of the times.
+    void AddRising(double least, double last) {
+        any_ = true;
+        last_ = last;
+        if (minStep_ == 0 || least < minStep_) minStep_ = least;
+    }
     TTimeOrder Result() const;
 
 private:

@@ -8,7 +8,7 @@
 
 namespace {
 
-TMinMax Scan(const std::vector<double>& v, size_t a, size_t b) {
+TMinMax Scan(const MasReal& v, size_t a, size_t b) {
     TMinMax m;
     for (size_t i = a; i <= b; ++i) {
         if (std::isnan(v[i])) continue;  // a gap
@@ -29,7 +29,7 @@ TEST(MinMaxPyramid, RangesMatchAPlainScan) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> val(-100, 100);
     for (size_t n : {1u, 15u, 16u, 17u, 255u, 256u, 257u, 5000u, 70000u}) {
-        std::vector<double> v(n);
+        MasReal v(n);
         for (double& x : v) x = val(rng);
         TMinMaxPyramid p;
         p.Build(v);
@@ -55,7 +55,7 @@ TEST(MinMaxPyramid, GapsAreLeftOut) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> val(-100, 100);
     const size_t n = 70000;
-    std::vector<double> v(n);
+    MasReal v(n);
     for (double& x : v) x = val(rng);
     for (size_t i = 0; i < n; i += 97) v[i] = std::nan("");
     std::fill(v.begin() + 5000, v.begin() + 30000, std::nan(""));
@@ -91,16 +91,16 @@ TEST(MinMaxPyramid, GapsAreLeftOut) {
 }
 
 TEST(MinMaxPyramid, EmptyAndOutOfRangeQueries) {
-    std::vector<double> v = {1, -2, 3};
+    MasReal v = {1, -2, 3};
     TMinMaxPyramid p;
     p.Build(v);
     EXPECT_TRUE(p.Range(v, 2, 1).Empty);
     EXPECT_TRUE(p.Range(v, 3, 5).Empty);
     EXPECT_EQ(p.Range(v, 1, 99).Max, 3);  // the end is cut to the array
-    std::vector<double> none;
+    MasReal none;
     EXPECT_TRUE(p.Range(none, 0, 0).Empty);
     // An array the pyramid was not built for is scanned.
-    std::vector<double> other(100, 5.0);
+    MasReal other(100, 5.0);
     other[50] = -7;
     EXPECT_EQ(p.Range(other, 0, 99).Min, -7);
 }

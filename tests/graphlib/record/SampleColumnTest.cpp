@@ -1,7 +1,9 @@
 // A column filled by appends, as a text reader fills it: the room made ahead and grown when the
 // appends outrun it, the column widened on the way with every value and gap kept, and no room
 // left in it once the appends end. Columns of bits made together share one block: each keeps its
-// own bits through a copy, a cut and appends, and outlives the others.
+// own bits through a copy, a cut and appends, and outlives the others. An array made for a
+// filler that writes it whole holds its length at once, while arrays grown any other way still
+// start at zero.
 
 #include <gtest/gtest.h>
 
@@ -107,4 +109,20 @@ TEST(SampleColumn, BitColumnsMadeTogetherKeepTheirOwnBitsThroughCopiesCutsAndApp
         const uint64_t* w = col.BitWords();
         EXPECT_TRUE(std::all_of(w, w + (size_t(1) << 14), [](uint64_t x) { return x == 0; }));
     }
+}
+
+TEST(FreshUnwritten, HoldsItsLengthForItsFillerWhileArraysGrownOtherwiseStartAtZero) {
+    const size_t n = (size_t(3) << 20) / sizeof(double) + 5;  // more than a huge page
+    MasReal a = FreshUnwritten(n);
+    ASSERT_EQ(a.size(), n);
+    for (size_t i = 0; i < n; ++i) a[i] = static_cast<double>(i);
+    EXPECT_EQ(a[n - 1], static_cast<double>(n - 1));
+    MasReal copy = a;
+    EXPECT_EQ(copy, a);
+    MasReal z(1000);
+    z.resize(70000);
+    z.insert(z.begin() + 10, 3, 1.5);
+    EXPECT_EQ(std::count(z.begin(), z.end(), 0.0), 70000);
+    EXPECT_EQ(std::count(z.begin(), z.end(), 1.5), 3);
+    EXPECT_TRUE(FreshUnwritten(0).empty());
 }

@@ -62,7 +62,7 @@ constexpr double kPi = 3.14159265358979323846;
 struct TChannel {
     std::string Name, Phase, Unit;
     double Step;
-    std::vector<double> Values;
+    MasReal Values;
 };
 
 /// base.cfg and base.dat of a record of `station` and `device` (code page 1251) sampled at `rate`

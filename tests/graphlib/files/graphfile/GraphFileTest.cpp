@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -218,14 +219,27 @@ TEST(GraphFile, ALongRecordReopensWithTheExtremesAndTimeOrderOfItsSamples) {
     DefaultConfig cfg;
     // 5000 samples: blocks of the reader's pieces and of the extremes that the last one fills
     // only in part. The smallest step where two pieces meet, a gap and the extremes near the
-    // pieces' ends; in the second curve one time goes back.
+    // pieces' ends, a block that starts with a gap, a time repeated; in the second curve one
+    // time goes back. Blocks of zeros of both signs in every order of the four lanes a block's
+    // extremes are gathered in, so that a block's extremes are the very zeros the general rules
+    // find.
     const int n = 5000;
     MasReal t = Ramp(n, 1e-4);
     for (int i = 1024; i < n; ++i) t[i] -= 5e-5;
+    t[4001] = t[4000];
     MasReal a = Sine(t, 100), b = Sine(t, 7);
     a[1023] = -300;
-    a[2048] = std::nan("");
+    a[2048] = std::nan("");  // a block that starts with a gap, its least value after it
+    a[2050] = -250;
+    a[2500] = std::nan("");
     a[4997] = 500;
+    uint32_t seed = 12345;
+    for (int k = 3072; k < 3584; ++k) {
+        seed = seed * 1664525 + 1013904223;
+        const uint32_t r = seed >> 24;
+        a[k] = r < 40 ? 0.0 : r < 80 ? -0.0 : 1.0 + k % 7;
+        b[k] = r < 40 ? -0.0 : r < 80 ? 0.0 : -1.0 - k % 5;
+    }
     MasReal back = t;
     back[3000] = back[2999] - 1e-4;
     FakeHost savedHost;
@@ -245,11 +259,25 @@ TEST(GraphFile, ALongRecordReopensWithTheExtremesAndTimeOrderOfItsSamples) {
         EXPECT_EQ(c.TimesAscending(), times.TimeOrder().Ascending) << c.Name;
         EXPECT_EQ(c.MinTimeStep(), times.TimeOrder().MinStep) << c.Name;
         const TCurveValues values(c.Values.Array());
+        // The samples as they were saved, bit for bit.
+        const TGraph& was = *saved->Windows[&w - &loaded.Windows[0]]->Curves[0];
+        ASSERT_EQ(c.SampleCount(), n);
+        EXPECT_EQ(std::memcmp(c.Times.data(), was.Times.data(), n * sizeof(double)), 0) << c.Name;
+        const MasReal got = c.Values.Array(), want = was.Values.Array();
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), n * sizeof(double)), 0) << c.Name;
+        // Each block of zeros first and second of two.
+        for (int first = 3008; first < 3584; first += 64) {
+            const TMinMax two = c.ValueRange(first, first + 127);
+            const TMinMax scan = values.Range(first, first + 127);
+            EXPECT_EQ(std::signbit(two.Min), std::signbit(scan.Min)) << c.Name << " " << first;
+            EXPECT_EQ(std::signbit(two.Max), std::signbit(scan.Max)) << c.Name << " " << first;
+        }
         for (auto [first, last] : {std::pair{0, n - 1},
                                    {0, 1023},
                                    {1000, 4999},
                                    {643, 4100},
                                    {2040, 2050},
+                                   {2048, 2175},
                                    {4990, 4999},
                                    {4096, 4991}}) {
             const TMinMax got = c.ValueRange(first, last);
