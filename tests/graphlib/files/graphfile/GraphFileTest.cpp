@@ -220,9 +220,9 @@ TEST(GraphFile, ALongRecordReopensWithTheExtremesAndTimeOrderOfItsSamples) {
     // 5000 samples: blocks of the reader's pieces and of the extremes that the last one fills
     // only in part. The smallest step where two pieces meet, a gap and the extremes near the
     // pieces' ends, a block that starts with a gap, a time repeated; in the second curve one
-    // time goes back. Blocks of zeros of both signs in every order of the four lanes a block's
-    // extremes are gathered in, so that a block's extremes are the very zeros the general rules
-    // find.
+    // time goes back. Zeros of both signs strewn over eight blocks, so that the four lanes a
+    // block's extremes are gathered in meet them in many orders: a block's extremes must be the
+    // very zeros the general rules find.
     const int n = 5000;
     MasReal t = Ramp(n, 1e-4);
     for (int i = 1024; i < n; ++i) t[i] -= 5e-5;
