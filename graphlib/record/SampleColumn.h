@@ -189,6 +189,12 @@ public:
     [[gnu::always_inline]] void PushInt16(int16_t v) { Push(v); }
     [[gnu::always_inline]] void PushInt32(int32_t v) { Push(v); }
     [[gnu::always_inline]] void PushFloat64(double v) { Push(v); }
+    /// Appends n samples to an Int16 column (made with size 0 first), left for the caller to
+    /// write: where they go. The place holds until the next append.
+    int16_t* AppendInt16(size_t n) { return Append<int16_t>(n); }
+    /// Takes back the last n samples appended (n <= Size()) to an integer or float column: their
+    /// room is kept for the appends to come.
+    void TakeBack(size_t n) { size_ -= n; }
     /// Appends `count` samples (at most 64) to a column of bits whose size is a multiple of 64:
     /// sample Size() + j is bit j of `word`.
     void PushBits(uint64_t word, size_t count) {
@@ -226,6 +232,15 @@ private:
         if (size_ == a.size()) [[unlikely]]
             MakeRoom(a);
         a.data()[size_++] = v;
+    }
+
+    template <class T>
+    T* Append(size_t n) {
+        RawVector<T>& a = *std::get_if<RawVector<T>>(&data_);
+        while (a.size() - size_ < n) MakeRoom(a);
+        T* const at = a.data() + size_;
+        size_ += n;
+        return at;
     }
 
     /// Room for as many samples again as the column holds (16 at least).

@@ -655,6 +655,7 @@ public:
         uint64_t expect = bytes / minLine;
         if (c.SampleCount > 0) expect = std::min<uint64_t>(expect, c.SampleCount);
         ReserveFresh(r.Times, static_cast<size_t>(expect));
+        expect_ = static_cast<size_t>(expect);
         r.Columns.resize(c.Channels.size());
         if (c.SampleCount > 0) declared_ = static_cast<size_t>(c.SampleCount);
         zeros_.assign(c.Channels.size(), {});
@@ -662,6 +663,7 @@ public:
         firstOnes_.assign(c.Channels.size(), {});
         gaps_.assign(c.Channels.size(), 0);
         bits_.assign(c.Channels.size(), 0);
+        runs_.assign(c.Channels.size(), nullptr);
         for (size_t i = 0; i < c.Channels.size(); ++i) {
             if (!options.Wants(i)) continue;
             TSampleColumn& col = r.Columns[i];
@@ -706,6 +708,7 @@ public:
         carry_.clear();
         const size_t n = r_.Times.size();
         if (bit_ > 0) PutBits(bit_);
+        CloseRuns();
         if (!stamps_) TimesFromRates(c_.Rates, firstStamp_ * c_.TimeMultiplier * 1e-6, n, r_.Times);
         r_.SampleCount = static_cast<int64_t>(n);
         if (c_.SampleCount > 0 && static_cast<int64_t>(n) < c_.SampleCount)
@@ -786,6 +789,7 @@ private:
             blanks_.Count += pendingBlanks_.Count;
         }
         pendingBlanks_ = {};
+        if (lane_ == run_) OpenRuns();
         if (line.back() == '\r') line.remove_suffix(1);
         TFields fields(line);
         std::string_view field;
@@ -830,13 +834,14 @@ private:
                 bits[i] |= static_cast<uint64_t>(n != 0) << bit;
                 if (static_cast<uint64_t>(n) > 1) TakenAsOne(i, std::to_string(n));
             } else if (marks && n == kAsciiMissing) {
-                AppendGap(col);
+                PutGap(i, col);
                 ++gaps_[i];
             } else {
-                AppendAnalog(col, n);
+                PutAnalog(i, col, n);
             }
         }
         if (++bit_ == 64) PutBits(64);
+        ++lane_;
         if (!whole) {
             if (short_.Count == 0) short_.FirstFields = FieldCount(line);
             short_.Add(line_);
@@ -855,7 +860,7 @@ private:
         const bool number = present && ParseReal(field, v);
         const bool bits = col.Storage() == TStorage::Bits;
         if (!bits && marks_ && Missing(number, present, field, v)) {
-            AppendGap(col);
+            PutGap(i, col);
             ++gaps_[i];
             return;
         }
@@ -867,7 +872,7 @@ private:
             bits_[i] |= static_cast<uint64_t>(v != 0) << bit_;
             if (number && v != 0 && v != 1) TakenAsOne(i, std::string(TrimField(field)));
         } else
-            AppendAnalog(col, v);
+            PutAnalog(i, col, v);
     }
 
     /// A digital value that is a number other than 0 and 1 (as the file writes it, a long one
@@ -887,6 +892,49 @@ private:
                 bits_[i] = 0;
             }
         bit_ = 0;
+    }
+
+    /// Takes the analog value of channel i (column col) on the line being read: into its run
+    /// while the column holds 16-bit integers and the value is one, otherwise appended, after
+    /// the values of the run (the column then widens).
+    template <class V>
+    [[gnu::always_inline]] void PutAnalog(size_t i, TSampleColumn& col, V v) {
+        if (int16_t* const run = runs_[i]) {
+            if (Holds<int16_t>(v, col.MarksGaps())) {
+                run[lane_] = static_cast<int16_t>(v);
+                return;
+            }
+            col.TakeBack(run_ - lane_);
+            runs_[i] = nullptr;
+        }
+        AppendAnalog(col, v);
+    }
+
+    /// Takes a missing sample of channel i (column col) on the line being read.
+    void PutGap(size_t i, TSampleColumn& col) {
+        if (int16_t* const run = runs_[i])
+            run[lane_] = INT16_MIN;
+        else
+            AppendGap(col);
+    }
+
+    /// Appends the room of the next run of values to every column of 16-bit integers: as many
+    /// as the columns have room for, at most kRunValues. Before a sample's line is read.
+    void OpenRuns() {
+        const size_t read = r_.Times.size();
+        run_ = read < expect_ ? std::min(kRunValues, expect_ - read) : kRunValues;
+        TSampleColumn* const columns = r_.Columns.data();
+        for (size_t i = 0; i < r_.Columns.size(); ++i)
+            if (columns[i].Storage() == TStorage::Int16) runs_[i] = columns[i].AppendInt16(run_);
+        lane_ = 0;
+    }
+
+    /// Gives back what the runs did not fill: the columns hold the samples read.
+    void CloseRuns() {
+        for (size_t i = 0; i < r_.Columns.size(); ++i)
+            if (runs_[i]) r_.Columns[i].TakeBack(run_ - lane_);
+        runs_.assign(runs_.size(), nullptr);
+        lane_ = 0;
     }
 
     /// Appends an analog value to its column, kept as the file gives it: an integer of 16 bits
@@ -980,6 +1028,14 @@ private:
     // (PutBits).
     std::vector<uint64_t> bits_;
     unsigned bit_ = 0;
+    // Per analog column of 16-bit integers: the run of run_ samples appended ahead (its values
+    // written in as the lines are read, the k-th of them in lane k; lane_ is the lane of the
+    // line being read), so that a value is one store; nullptr for any other column.
+    static constexpr size_t kRunValues = 32;
+    std::vector<int16_t*> runs_;
+    size_t run_ = 0;
+    size_t lane_ = 0;
+    size_t expect_ = 0;  // the samples the columns have room for
     TLineTally badStamps_;
     TLineTally pendingBlanks_;  // blank lines after the last sample so far
     TLineTally blanks_;         // blank lines between samples

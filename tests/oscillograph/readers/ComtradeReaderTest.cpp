@@ -857,6 +857,73 @@ TEST(ComtradeData, AsciiEdgeValuesOfEveryRevisionReadAsTheFileGivesThem) {
     }
 }
 
+TEST(ComtradeData, AsciiValuesOfLongRecordsKeepTheirPlaceWhereTheirColumnsWiden) {
+    // 100 samples of five analog channels (a record that marks missing samples), each value
+    // 10 * sample + channel unless a channel's run says otherwise: a column widens at the
+    // first, a middle and the last of a run of 32 samples, twice in one column, after gaps and
+    // before them; the record ends inside a run. Read with its channels and with some left out.
+    using TStorage = TSampleColumn::TStorage;
+    constexpr size_t kSamples = 100;
+    const std::string gap = "99999";
+    struct TChannel {
+        TStorage storage;
+        std::vector<std::pair<size_t, std::string>> fields;  // sample, field other than plain
+    };
+    const TChannel channels[] = {
+        {TStorage::Int16, {{0, gap}, {31, gap}, {32, ""}, {63, gap}, {99, gap}}},
+        {TStorage::Int32, {{31, gap}, {32, "40000"}, {33, gap}, {64, "-32768"}}},
+        {TStorage::Float64, {{44, gap}, {45, "-70000"}, {46, ""}, {70, "0.5"}, {71, gap}}},
+        {TStorage::Int32, {{30, gap}, {31, "-40000"}, {32, "7"}}},
+        {TStorage::Float64, {{96, "2.25"}, {97, gap}}},
+    };
+    const auto expected = [&](size_t a, size_t k) {
+        for (const auto& [sample, field] : channels[a].fields)
+            if (sample == k) return field == gap || field.empty() ? NAN : std::stod(field);
+        return static_cast<double>(10 * k + a);
+    };
+    std::string dat;
+    for (size_t k = 0; k < kSamples; ++k) {
+        dat += std::to_string(k + 1) + "," + std::to_string(k * 1000);
+        for (size_t a = 0; a < std::size(channels); ++a) {
+            std::string field = std::to_string(static_cast<long>(10 * k + a));
+            for (const auto& [sample, f] : channels[a].fields)
+                if (sample == k) field = f;
+            dat += "," + field;
+        }
+        dat += k % 3 == 0 ? ",1\r\n" : ",0\r\n";
+    }
+    std::string lines;
+    for (size_t a = 0; a < std::size(channels); ++a)
+        lines += std::to_string(a + 1) + "," + char('A' + a) + ",,,V,1,0,0,-1,1,1,1,P\n";
+    const std::string cfg = "Station,Device,1999\n6,5A,1D\n" + lines +
+                            "1,S,,,0\n50\n1\n1000,100\n01/02/2021,10:00:00.000000\n"
+                            "01/02/2021,10:00:00.000000\nASCII\n";
+    for (const std::vector<bool>& wanted :
+         {std::vector<bool>(6, true), std::vector<bool>{false, true, false, true, true, true}}) {
+        TReadOptions options;
+        options.Channels = wanted;
+        const TReadResult res = Read(cfg, dat, options);
+        ASSERT_TRUE(res.Ok()) << res.Error;
+        const TRecord& r = res.Record;
+        ASSERT_EQ(r.SampleCount, static_cast<int64_t>(kSamples));
+        for (size_t a = 0; a < std::size(channels); ++a) {
+            const TSampleColumn& col = r.Columns[a];
+            if (!wanted[a]) {
+                EXPECT_EQ(col.Storage(), TStorage::Empty) << char('A' + a);
+                continue;
+            }
+            EXPECT_EQ(col.Storage(), channels[a].storage) << char('A' + a);
+            ASSERT_EQ(col.Size(), kSamples) << char('A' + a);
+            for (size_t k = 0; k < kSamples; ++k) {
+                const double want = expected(a, k), v = col.Raw(k);
+                EXPECT_TRUE(std::isnan(want) ? std::isnan(v) : v == want)
+                    << char('A' + a) << " " << k << ": " << v;
+            }
+        }
+        for (size_t k = 0; k < kSamples; ++k) EXPECT_EQ(r.Columns[5].Raw(k), k % 3 == 0) << k;
+    }
+}
+
 TEST(ComtradeData, AChannelLineReadShiftedShowsTheStoredNumbersUnderItsNumberAndIdentifier) {
     // A field too many in the middle: read by place the channel would be drawn with a = 2,
     // b = 0.5 and a skew of -1 us where the file means 0.5, -1 and 100 us.
