@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -217,6 +220,9 @@ void Transpose8x8(TLanes16 (&m)[8]) {
     m[7] = hi64(b3, b7);
 }
 
+/// Tag of a decoder made for another part of a record.
+struct TPartOf {};
+
 /// Where one sample's fields lie and where they go.
 class TBinaryDecoder {
 public:
@@ -251,12 +257,28 @@ public:
         }
     }
 
+    /// A decoder of another part of the same record, into the same columns: the gaps it meets
+    /// are its own until they are added to the first's (AddGaps).
+    TBinaryDecoder(const TBinaryDecoder& first, TPartOf)
+        : c_(first.c_),
+          size_(first.size_),
+          valueBytes_(first.valueBytes_),
+          stamps_(first.stamps_),
+          r_(first.r_),
+          gaps_(first.gaps_.size(), 0),
+          bits_(first.bits_),
+          anyBits_(first.anyBits_),
+          large_(first.large_) {}
+
     size_t RecordSize() const { return size_; }
+    /// True for a large record (ComtradeLargeRecordBytes).
+    bool Large() const { return large_; }
     /// Records per block: a multiple of 64 so that every block starts a whole word of bits.
     size_t BlockRecords() const { return std::max<size_t>(64, kBlockBytes / size_ / 64 * 64); }
 
     /// Decodes `count` records at p, the first being sample `first` (a multiple of 64).
     void Decode(const uint8_t* p, size_t count, size_t first) {
+        if (first == 0 && count > 0) firstStamp_ = LoadI32(p + 4);
         DecodeTimes(p, count, first);
         // 16-bit channels eight at a time over eight records at a time; the rest one by one.
         const size_t analog = static_cast<size_t>(c_.AnalogCount);
@@ -272,12 +294,16 @@ public:
 
     /// The missing samples of each channel.
     const std::vector<size_t>& Gaps() const { return gaps_; }
+    /// Those of another part of the record counted as well.
+    void AddGaps(const TBinaryDecoder& part) {
+        for (size_t i = 0; i < gaps_.size(); ++i) gaps_[i] += part.gaps_[i];
+    }
 
     /// The times of the `samples` samples read: the stamps' made already, the rates' from the
     /// first stamp.
-    void Finish(double firstStamp, size_t samples) {
+    void Finish(size_t samples) {
         if (!stamps_)
-            TimesFromRates(c_.Rates, firstStamp * c_.TimeMultiplier * 1e-6, samples, r_.Times);
+            TimesFromRates(c_.Rates, firstStamp_ * c_.TimeMultiplier * 1e-6, samples, r_.Times);
     }
 
 private:
@@ -463,7 +489,8 @@ private:
     std::vector<size_t> gaps_;     // per channel
     std::vector<uint64_t*> bits_;  // per digital channel: its words, nullptr when not read
     bool anyBits_ = false;
-    bool large_ = false;  // whole lines of the columns written past the caches
+    bool large_ = false;     // whole lines of the columns written past the caches
+    double firstStamp_ = 0;  // of sample 0
     alignas(kLineBytes) uint64_t lines_[64][kLineWords];  // per channel of a decoded group
 };
 
@@ -528,28 +555,85 @@ bool TellProgress(const TReadOptions& options, uint64_t done, uint64_t total, TR
     return false;
 }
 
+/// A large record's samples are read in two parts at once, the second on a thread of its own:
+/// the copying of one part from the system's file cache meets the decode of the other, and the
+/// record is read in about the time its bytes take to be copied. The second part starts at a
+/// multiple of this many samples, a cache line of a column of bits (8 words of 64 samples), so
+/// that no line of a column is written by both.
+constexpr size_t kPartSamples = 512;
+
+/// Decodes samples first..end - 1 through `read` (at the first of them in the file), a block
+/// at a time, while `more(samples decoded so far)` says go on: the end of those decoded.
+template <class ReadFn, class MoreFn>
+size_t DecodeBlocks(TBinaryDecoder& decoder, std::vector<uint8_t>& block, size_t first, size_t end,
+                    ReadFn& read, MoreFn&& more) {
+    const size_t size = decoder.RecordSize();
+    size_t done = first;
+    while (done < end) {
+        const size_t want = std::min(block.size() / size, end - done) * size;
+        const size_t got = ReadFull(block.data(), want, read);
+        const size_t count = got / size;
+        if (count == 0) break;
+        decoder.Decode(block.data(), count, done);
+        done += count;
+        if (count * size < want || !more(done)) break;
+    }
+    return done;
+}
+
 /// Reads a binary data file through `read` (which fills a buffer and gives the bytes read,
-/// 0 at the end, -1 on an error).
-template <class ReadFn>
+/// 0 at the end, -1 on an error) and, for the second part of a large record, `readAt` (the
+/// same from a place in the file, called on another thread).
+template <class ReadFn, class ReadAtFn>
 bool ReadBinary(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& options,
-                TReadResult& res, std::vector<size_t>& gaps, ReadFn&& read) {
+                TReadResult& res, std::vector<size_t>& gaps, ReadFn&& read, ReadAtFn&& readAt) {
     const size_t samples = BinarySamples(c, bytes, res.Warnings);
     TBinaryDecoder decoder(c, options, samples, res.Record);
     const size_t size = decoder.RecordSize();
     std::vector<uint8_t> block(std::min(decoder.BlockRecords(), std::max<size_t>(samples, 1)) *
                                size);
-    double firstStamp = 0;
-    size_t done = 0;
-    while (done < samples) {
-        const size_t want = std::min(block.size() / size, samples - done) * size;
-        const size_t got = ReadFull(block.data(), want, read);
-        const size_t count = got / size;
-        if (count == 0) break;
-        if (done == 0) firstStamp = LoadI32(block.data() + 4);
-        decoder.Decode(block.data(), count, done);
-        done += count;
-        if (count * size < want) break;
-        if (!TellProgress(options, done * size, samples * size, res)) return false;
+    // Where the second part starts (samples: there is none), the sample its thread decodes
+    // next, and where it ended.
+    size_t split = samples;
+    std::atomic<size_t> partAt{samples};
+    size_t partEnd = samples;
+    TBinaryDecoder part(decoder, TPartOf{});
+    std::jthread worker;
+    if (decoder.Large() && samples >= 2 * kPartSamples) {
+        split = samples / 2 / kPartSamples * kPartSamples;
+        partAt = split;
+        try {
+            std::vector<uint8_t> own(block.size());
+            worker = std::jthread([&, own = std::move(own)](std::stop_token stop) mutable {
+                uint64_t at = static_cast<uint64_t>(split) * size;
+                auto readOn = [&](uint8_t* to, size_t n) {
+                    const long got = readAt(at, to, n);
+                    if (got > 0) at += static_cast<uint64_t>(got);
+                    return got;
+                };
+                partEnd = DecodeBlocks(part, own, split, samples, readOn, [&](size_t done) {
+                    partAt.store(done, std::memory_order_relaxed);
+                    return !stop.stop_requested();
+                });
+            });
+        } catch (const std::exception&) {  // no thread or no memory for it: one part
+            split = samples;
+            partAt = samples;
+        }
+    }
+    const auto told = [&](size_t done) {
+        const size_t second = partAt.load(std::memory_order_relaxed) - split;
+        return TellProgress(options, (done + second) * size, samples * size, res);
+    };
+    size_t done = DecodeBlocks(decoder, block, 0, split, read, told);
+    if (res.Cancelled) return false;  // the second part is stopped as well
+    if (worker.joinable()) {
+        worker.join();
+        if (done == split) {  // else what follows a short first part is not the record's
+            decoder.AddGaps(part);
+            done = partEnd;
+            if (done == samples && !told(split)) return false;
+        }
     }
     if (done < samples) {
         res.Warnings.push_back("файл данных прочитан не полностью: " + std::to_string(done) +
@@ -558,9 +642,15 @@ bool ReadBinary(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& op
         if (res.Record.Times.size() > done) res.Record.Times.resize(done);
         for (TSampleColumn& col : res.Record.Columns) col.Truncate(done);
     } else {
-        TellTail(c, bytes, samples, res.Warnings, read);
+        uint64_t at = static_cast<uint64_t>(samples) * size;
+        TellTail(c, bytes, samples, res.Warnings, [&](uint8_t* to, size_t n) {
+            if (split == samples) return read(to, n);  // read stands after the samples
+            const long got = readAt(at, to, n);
+            if (got > 0) at += static_cast<uint64_t>(got);
+            return got;
+        });
     }
-    decoder.Finish(firstStamp, done);
+    decoder.Finish(done);
     gaps = decoder.Gaps();
     res.Record.SampleCount = static_cast<int64_t>(done);
     return true;
@@ -1076,14 +1166,15 @@ void TellGaps(const TComtradeConfig& c, const std::vector<size_t>& gaps,
                            list);
 }
 
-/// Reads the data through `read` into the record whose header is filled.
-template <class ReadFn>
+/// Reads the data through `read` (and `readAt`, ReadBinary) into the record whose header is
+/// filled.
+template <class ReadFn, class ReadAtFn>
 bool ReadData(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& options,
-              TReadResult& res, ReadFn&& read) {
+              TReadResult& res, ReadFn&& read, ReadAtFn&& readAt) {
     std::vector<size_t> gaps;
     const bool ok = c.DataType == TComtradeDataType::Ascii
                         ? ReadAscii(c, bytes, options, res, gaps, read)
-                        : ReadBinary(c, bytes, options, res, gaps, read);
+                        : ReadBinary(c, bytes, options, res, gaps, read, readAt);
     if (!ok) return false;
     const MasReal& t = res.Record.Times;
     if (t.empty()) {
@@ -1230,10 +1321,16 @@ TReadResult ReadComtradeBytes(std::string_view configText, std::string_view data
         pos += n;
         return static_cast<long>(n);
     };
+    auto readAt = [&](uint64_t at, uint8_t* to, size_t n) {
+        if (at >= data.size()) return 0L;
+        n = static_cast<size_t>(std::min<uint64_t>(n, data.size() - at));
+        std::memcpy(to, data.data() + at, n);
+        return static_cast<long>(n);
+    };
     if (options.HeaderOnly)
         JudgeData(config, data.size(), res, read);
     else
-        ReadData(config, data.size(), options, res, read);
+        ReadData(config, data.size(), options, res, read, readAt);
     return res;
 }
 
@@ -1265,7 +1362,7 @@ TReadResult TComtradeReader::Read(const std::string& path, const TReadOptions& o
     }
     struct stat st {};
     const uint64_t bytes = ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-    bool failed = false;
+    std::atomic<bool> failed = false;
     auto read = [&](uint8_t* to, size_t n) -> long {
         for (;;) {
             const ssize_t got = ::read(fd, to, n);
@@ -1275,10 +1372,19 @@ TReadResult TComtradeReader::Read(const std::string& path, const TReadOptions& o
             return -1;
         }
     };
+    auto readAt = [&](uint64_t at, uint8_t* to, size_t n) -> long {
+        for (;;) {
+            const ssize_t got = ::pread(fd, to, n, static_cast<off_t>(at));
+            if (got >= 0) return static_cast<long>(got);
+            if (errno == EINTR) continue;
+            failed = true;
+            return -1;
+        }
+    };
     if (options.HeaderOnly)
         JudgeData(config, bytes, res, read);
     else
-        ReadData(config, bytes, options, res, read);
+        ReadData(config, bytes, options, res, read, readAt);
     ::close(fd);
     if (failed && options.HeaderOnly) {
         res.Error = "Не удаётся прочитать файл <" + ExtractFileName(dataPath) + ">";

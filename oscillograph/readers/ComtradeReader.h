@@ -61,8 +61,9 @@ std::string ComtradeDataFileName(const std::string& configPath);
 
 /// [bytes] Binary samples of this many bytes and more make a large record: not in the processor's
 /// caches any more by the time its first samples are looked at. Its columns are written past
-/// the caches in whole lines, so that no line is fetched from memory only to be overwritten. A
-/// program-wide value; a test sets its own.
+/// the caches in whole lines, so that no line is fetched from memory only to be overwritten,
+/// and its two halves are read at once, the second on a thread of its own. A program-wide
+/// value; a test sets its own.
 extern size_t ComtradeLargeRecordBytes;
 
 /// The same read from the two files' bytes (tests and fuzzing).

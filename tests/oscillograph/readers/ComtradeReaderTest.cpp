@@ -280,6 +280,116 @@ TEST(ComtradeData, ALargeRecordReadsTheSameInHugePagesAndInOrdinaryOnes) {
     EXPECT_EQ(huge.Record.Times, ordinary.Record.Times);
 }
 
+/// True when both reads gave the same: the error, samples, warnings, times and every column's
+/// storage and values (a gap equal to a gap).
+void ExpectSameRead(const TReadResult& a, const TReadResult& b, const std::string& what) {
+    EXPECT_EQ(a.Error, b.Error) << what;
+    EXPECT_EQ(a.Record.SampleCount, b.Record.SampleCount) << what;
+    EXPECT_EQ(a.Warnings, b.Warnings) << what;
+    EXPECT_EQ(a.Record.Times, b.Record.Times) << what;
+    ASSERT_EQ(a.Record.Columns.size(), b.Record.Columns.size()) << what;
+    for (size_t ch = 0; ch < a.Record.Columns.size(); ++ch) {
+        const TSampleColumn &x = a.Record.Columns[ch], &y = b.Record.Columns[ch];
+        ASSERT_EQ(x.Storage(), y.Storage()) << what << ", channel " << ch;
+        ASSERT_EQ(x.Size(), y.Size()) << what << ", channel " << ch;
+        size_t wrong = 0;
+        for (size_t k = 0; k < x.Size(); ++k) {
+            const double u = x.Raw(k), v = y.Raw(k);
+            wrong += !(u == v || (std::isnan(u) && std::isnan(v)));
+        }
+        EXPECT_EQ(wrong, 0u) << what << ", channel " << ch;
+    }
+}
+
+TEST(ComtradeData, ALargeRecordReadInTwoPartsAtOnceIsTheRecordReadInTurn) {
+    // A large record's second half is read on a thread of its own: whatever the layout, the
+    // times, the channels wanted and what follows the samples, the record is the one read in
+    // turn. 40,000 samples: several blocks of the reader on either side of the halves' border,
+    // which falls inside a block; gaps on both sides of it and on it.
+    constexpr int kSamples = 40000, kAnalog = 9, kDigital = 20;
+    const auto value = [](int ch, int k) {
+        return (k + 5 * ch) % 1999 == 0 || k == 19968 + ch ? INT16_MIN
+                                                           : (k * 13 + ch * 777) % 20000 - 10000;
+    };
+    const auto on = [](int d, int k) { return (k / (d + 3) + d) % 2 == 1; };
+    const auto data = [&](bool wide) {
+        Records r;
+        for (int k = 0; k < kSamples; ++k) {
+            r.U32(static_cast<uint32_t>(k + 1)).I32(k * 1000 + k % 3);  // stamps not even
+            for (int ch = 0; ch < kAnalog; ++ch) {
+                const int v = value(ch, k);
+                if (wide)
+                    r.I32(v == INT16_MIN ? INT32_MIN : v * 1000);
+                else
+                    r.I16(static_cast<int16_t>(v));
+            }
+            for (int w = 0; w < 2; ++w) {
+                uint16_t bits = 0;
+                for (int b = 0; b < 16 && 16 * w + b < kDigital; ++b)
+                    if (on(16 * w + b, k)) bits |= static_cast<uint16_t>(1u << b);
+                r.U16(bits);
+            }
+        }
+        return r.Bytes();
+    };
+    const auto cfg = [&](const char* type, const std::string& rates, int declared) {
+        std::string channels;
+        for (int ch = 1; ch <= kAnalog; ++ch)
+            channels += std::to_string(ch) + ",C" + std::to_string(ch) + ",,,V,1,0,0,-1,1,1,1,P\n";
+        return Cfg("29,9A,20D", channels + DigitalLines(kDigital),
+                   rates + "," + std::to_string(declared) + "\n", type);
+    };
+    const std::string narrow = data(false), wide = data(true);
+    const size_t sampleBytes = narrow.size() / kSamples;
+    TReadOptions some;
+    some.Channels.assign(kAnalog + kDigital, false);
+    for (size_t ch : {0, 7, 8, kAnalog + 3, kAnalog + 19}) some.Channels[ch] = true;
+    const struct {
+        const char* what;
+        std::string cfg, dat;
+        TReadOptions options;
+    } cases[] = {
+        {"16-bit values, times from the stamps", cfg("BINARY", "0\n0", kSamples), narrow, {}},
+        {"16-bit values, times from the rate", cfg("BINARY", "1\n1000", kSamples), narrow, {}},
+        {"some channels", cfg("BINARY", "0\n0", kSamples), narrow, some},
+        {"32-bit values", cfg("BINARY32", "0\n0", kSamples), wide, {}},
+        {"samples after the declared ones", cfg("BINARY", "0\n0", kSamples - 3), narrow, {}},
+        {"end-of-file marks after the samples",
+         cfg("BINARY", "0\n0", kSamples),
+         narrow + std::string(60, '\x1A'),
+         {}},
+        {"a file shorter than declared, its last sample cut",
+         cfg("BINARY", "0\n0", kSamples + 50),
+         narrow + narrow.substr(0, sampleBytes - 4),
+         {}},
+        {"a record too short to be cut in two",
+         cfg("BINARY", "0\n0", 1000),
+         narrow.substr(0, 1000 * sampleBytes),
+         {}},
+    };
+    for (const auto& c : cases) {
+        const TReadResult inTurn = Read(c.cfg, c.dat, c.options);
+        ASSERT_TRUE(inTurn.Ok()) << c.what << ": " << inTurn.Error;
+        const ScopedValue<size_t> large(ComtradeLargeRecordBytes, 0);
+        ExpectSameRead(Read(c.cfg, c.dat, c.options), inTurn, c.what);
+    }
+    // The read in turn is the record written (as the other tests here find it).
+    const TReadResult res = Read(cases[0].cfg, cases[0].dat);
+    size_t wrong = 0;
+    for (int k = 0; k < kSamples; ++k) {
+        const size_t i = static_cast<size_t>(k);
+        for (int ch = 0; ch < kAnalog; ++ch) {
+            const double got = res.Record.Columns[static_cast<size_t>(ch)].Raw(i);
+            const int v = value(ch, k);
+            wrong += v == INT16_MIN ? !std::isnan(got) : got != v;
+        }
+        for (int d = 0; d < kDigital; ++d)
+            wrong += res.Record.Columns[static_cast<size_t>(kAnalog + d)].Raw(i) != on(d, k);
+        wrong += res.Record.Times[i] != (k * 1000 + k % 3) * 1e-6;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(ComtradeData, Binary32AndFloat32AreReadByTheirLayout) {
     const std::string channels = "1,A,,,V,0.5,0,0,-1,1,1,1,P\n1,S,,,0\n";
     Records i32, f32;
@@ -1078,17 +1188,25 @@ TEST(ComtradeData, ProgressCanCancel) {
     std::string dat;
     Records r;
     for (int k = 0; k < 200000; ++k) r.U32(k + 1).I32(k * 1000).I16(1);
-    TReadOptions options;
-    int calls = 0;
-    options.Progress = [&](double done) {
-        EXPECT_GE(done, 0);
-        EXPECT_LE(done, 1);
-        return ++calls < 2;
-    };
-    const TReadResult res = Read(cfg, r.Bytes(), options);
-    EXPECT_TRUE(res.Cancelled);
-    EXPECT_EQ(res.Error, kComtradeCancelled);
-    EXPECT_EQ(calls, 2);
+    // Read in turn, and as a large record whose second half is read at once on another thread
+    // (stopped as well).
+    for (const size_t large : {ComtradeLargeRecordBytes, size_t{0}}) {
+        SCOPED_TRACE(large ? "ordinary record" : "large record");
+        const ScopedValue<size_t> largeBytes(ComtradeLargeRecordBytes, large);
+        TReadOptions options;
+        int calls = 0;
+        double last = 0;
+        options.Progress = [&](double done) {
+            EXPECT_GE(done, last);
+            EXPECT_LE(done, 1);
+            last = done;
+            return ++calls < 2;
+        };
+        const TReadResult res = Read(cfg, r.Bytes(), options);
+        EXPECT_TRUE(res.Cancelled);
+        EXPECT_EQ(res.Error, kComtradeCancelled);
+        EXPECT_EQ(calls, 2);
+    }
 }
 
 // --- Files from the field ----------------------------------------------------------------------
@@ -1171,6 +1289,57 @@ TEST(ComtradeFile, DataFileNamesInAnyCase) {
     WriteFile(dir.File("f.cfg"), cfg);
     WriteFile(dir.File("ff.dat"), "1,0,42\n");
     EXPECT_EQ(ComtradeDataFileName(dir.File("f.cfg")), "");
+}
+
+TEST(ComtradeFile, ALargeRecordCutWhileItIsReadGivesWhatWasReadAndSaysSo) {
+    // The data file cut short after the first block was read: the first half of a large record
+    // is read on this thread, the second on another one, each with what the file still held
+    // when its blocks were read. Whatever that is, the record holds the samples up to the first
+    // one missing, each with its own value, and says how many it holds.
+    constexpr int kSamples = 200000;
+    TempDir dir;
+    WriteFile(dir.File("cut.cfg"), Cfg("1,1A,0D", "1,A,,,V,1,0,0,-1,1,1,1,P\n",
+                                       "1\n1000," + std::to_string(kSamples) + "\n", "BINARY"));
+    Records r;
+    for (int k = 0; k < kSamples; ++k)
+        r.U32(static_cast<uint32_t>(k + 1)).I32(k * 1000).I16(static_cast<int16_t>(k % 30011));
+    const ScopedValue<size_t> large(ComtradeLargeRecordBytes, 0);
+    const struct {
+        const char* what;
+        int cutAt;   // the samples left in the file
+        bool exact;  // the record holds those, and no more, whenever the second half was read
+    } cases[] = {
+        {"in the first half", 50000, true},
+        {"in the second half", 150000, false},
+        {"at the first sample of the second half (a multiple of 512)", 99840, false},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir.File("cut.dat"), r.Bytes());
+        TReadOptions options;
+        options.Progress = [&, cut = true](double) mutable {
+            if (cut) std::filesystem::resize_file(dir.File("cut.dat"), size_t{10} * c.cutAt);
+            cut = false;
+            return true;
+        };
+        const TReadResult res = TComtradeReader().Read(dir.File("cut.cfg"), options);
+        ASSERT_TRUE(res.Ok()) << c.what << ": " << res.Error;
+        const int64_t got = res.Record.SampleCount;
+        // A half that had read its samples before the cut keeps them.
+        EXPECT_GE(got, c.cutAt) << c.what;
+        EXPECT_LE(got, c.exact ? c.cutAt : kSamples) << c.what;
+        ASSERT_EQ(res.Record.Times.size(), static_cast<size_t>(got)) << c.what;
+        ASSERT_EQ(res.Record.Columns[0].Size(), static_cast<size_t>(got)) << c.what;
+        size_t wrong = 0;
+        for (int k = 0; k < got; ++k)
+            wrong += res.Record.Columns[0].Raw(static_cast<size_t>(k)) != k % 30011;
+        EXPECT_EQ(wrong, 0u) << c.what;
+        const std::vector<std::string> told =
+            got < kSamples ? std::vector<std::string>{"файл данных прочитан не полностью: " +
+                                                      std::to_string(got) + " из " +
+                                                      std::to_string(kSamples) + " отсчётов"}
+                           : std::vector<std::string>{};
+        EXPECT_EQ(res.Warnings, told) << c.what;
+    }
 }
 
 TEST(ComtradeFile, MissingFilesAreNamed) {
