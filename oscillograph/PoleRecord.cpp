@@ -88,6 +88,7 @@ void TPoleRecord::LoadData() {
     ClearFixedMarkers();  // a reload after the signals were edited marks the record once
     AddRecordMarkers(r);
     ApplyProcessing();
+    PrepareCurveRanges();
 }
 
 void TPoleRecord::AddRecordMarkers(const TRecord& record) {

@@ -1,8 +1,13 @@
 #include "graphlib/record/PoleGraph.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/RecordingCanvas.h"
 
@@ -196,6 +201,36 @@ void TPoleGraph::SetFullXRange() {
             c->FirstVisible = 0;
             c->LastVisible = c->SampleCount() - 1;
         }
+}
+
+void TPoleGraph::PrepareCurveRanges() {
+    // Each set of values once: copies share what is built from their samples.
+    std::vector<const TCurveValues*> values;
+    for (const auto& w : Windows)
+        for (const auto& c : w->Curves) {
+            const TCurveValues& v = c->Values;
+            if (v.size() < 2 * TMinMaxPyramid::kFirstBlock) continue;
+            if (std::none_of(values.begin(), values.end(),
+                             [&](const TCurveValues* o) { return o->SharesWith(v); }))
+                values.push_back(&v);
+        }
+    std::atomic<size_t> next = 0;
+    const auto prepare = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < values.size();) {
+            try {
+                values[i]->PrepareRanges();
+            } catch (const std::bad_alloc&) {  // built, or found without it, when first needed
+            }
+        }
+    };
+    std::jthread other;
+    if (values.size() > 1) {
+        try {
+            other = std::jthread(prepare);
+        } catch (const std::system_error&) {  // no thread: all on this one
+        }
+    }
+    prepare();
 }
 
 void TPoleGraph::ApplyXRange() {

@@ -172,6 +172,9 @@ public:
     /// Validates the stored range and hands it to the sub-windows.
     void ApplyXRange();
     void SetFullXRange();
+    /// Builds what the curves' ranges are found from (their min/max pyramids) now, on this
+    /// thread and one beside it: a record just read is shown from them at once.
+    void PrepareCurveRanges();
     double GetMinX() const;
     double GetMaxX() const;
     /// The time scroll bar's change handler.

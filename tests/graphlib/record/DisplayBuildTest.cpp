@@ -209,3 +209,68 @@ TEST(PoleGraph, ToolCursorsByMode) {
         for (const auto& w : p->Windows) EXPECT_EQ(w->Cursor, cursor) << "mode " << mode;
     }
 }
+
+TEST(PoleGraph, CurveRangesBuiltTogetherAreTheValuesOwn) {
+    // A record just read has its curves' min/max pyramids built on two threads at once: each set
+    // of values once (two curves here share one), and every range is still the values' own.
+    DefaultConfig cfg;
+    constexpr size_t n = 5000;
+    MasReal t(n);
+    for (size_t k = 0; k < n; ++k) t[k] = 0.001 * static_cast<double>(k);
+    auto p =
+        MakeDisplay({MemoryChannel("a", 1, {0, 1}, {0, 0}), MemoryChannel("b", 1, {0, 1}, {0, 0}),
+                     MemoryChannel("c", 2, {0, 1}, {0, 0}), MemoryChannel("d", 2, {0, 1}, {0, 0}),
+                     MemoryChannel("e", 2, {0, 1}, {0, 0})});
+    TSampleColumn narrow, wide, bits;
+    int16_t* v16 = narrow.MakeInt16(n);
+    int32_t* v32 = wide.MakeInt32(n);
+    uint64_t* w = bits.MakeBits(n);
+    MasReal doubles(n);
+    for (size_t k = 0; k < n; ++k) {
+        const int x = static_cast<int>((k * 7919) % 20011) - 10000;
+        v16[k] = k % 777 == 5 ? INT16_MIN : static_cast<int16_t>(x);
+        v32[k] = x * 300;
+        doubles[k] = k % 901 == 3 ? std::nan("") : 0.5 * x - 17;
+        if (k / 300 % 2) w[k / 64] |= uint64_t(1) << (k % 64);
+    }
+    narrow.SetMarksGaps(true);
+    const TCurveValues shared{TSharedReal(doubles)};
+    const TCurveValues values[] = {TCurveValues(narrow, 0.01, 2.5), TCurveValues(wide, -0.5, 0),
+                                   TCurveValues(bits, 3, 1), shared, shared};
+    std::vector<TGraph*> curves;
+    for (const auto& win : p->Windows)
+        for (const auto& c : win->Curves) curves.push_back(c.get());
+    ASSERT_EQ(curves.size(), std::size(values));
+    std::vector<size_t> before;
+    for (size_t i = 0; i < curves.size(); ++i) {
+        curves[i]->SetSamples(TSharedReal(t), values[i]);
+        before.push_back(curves[i]->Values.MemoryBytes());
+    }
+    p->PrepareCurveRanges();
+    for (size_t i : {0, 1, 3}) EXPECT_GT(curves[i]->Values.MemoryBytes(), before[i]) << i;
+    EXPECT_TRUE(curves[3]->Values.SharesWith(curves[4]->Values));
+
+    const std::pair<size_t, size_t> ranges[] = {{0, n - 1}, {0, 0},      {63, 64},
+                                                {5, 5},     {100, 4321}, {777, 3885}};
+    for (size_t i = 0; i < curves.size(); ++i)
+        for (const auto& [a, b] : ranges) {
+            const TCurveValues& v = curves[i]->Values;
+            TMinMax plain;
+            for (size_t k = a; k <= b; ++k) {
+                const double x = v[k];
+                if (std::isnan(x)) continue;
+                if (plain.Empty) plain = {x, x, std::fabs(x), false};
+                plain.Min = std::min(plain.Min, x);
+                plain.Max = std::max(plain.Max, x);
+                plain.MinAbs = std::min(plain.MinAbs, std::fabs(x));
+            }
+            const TMinMax got = v.Range(a, b);
+            SCOPED_TRACE("curve " + std::to_string(i) + ", samples " + std::to_string(a) + ".." +
+                         std::to_string(b));
+            ASSERT_EQ(got.Empty, plain.Empty);
+            if (plain.Empty) continue;
+            EXPECT_EQ(got.Min, plain.Min);
+            EXPECT_EQ(got.Max, plain.Max);
+            EXPECT_EQ(got.MinAbs, plain.MinAbs);
+        }
+}
