@@ -9,6 +9,7 @@
 //
 // Layout and painting are in PoleGraphLayout.cpp, signal processing in SignalProcessing.cpp.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,10 @@
 #include "platform/Canvas.h"
 
 class TPoleGraph;
+
+/// [samples] A display whose curves show this many samples and more makes their points on two
+/// threads at once. A program-wide value; a test sets its own.
+extern size_t CurvePointsTogetherSamples;
 
 /// What a display needs of the window that hosts it.
 class IPoleGraphHost {

@@ -1,8 +1,13 @@
 // Layout, painting and printing of a record display.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/SystemValue.h"
@@ -490,18 +495,72 @@ private:
 
 }  // namespace
 
+size_t CurvePointsTogetherSamples = 200000;
+
 void TPoleGraph::CalcCurvePoints(bool Absolute) {
+    // The curves whose points are made here, in the windows' order (a curve that makes its own
+    // points makes them now), and the samples they show.
+    struct TJob {
+        const TWindowGraph* W;
+        TGraph* C;
+        int Lane, Baseline;
+    };
+    std::vector<TJob> jobs;
+    size_t shown = 0;
     for (auto& wp : Windows) {
         TWindowGraph& w = *wp;
         w.PointsOriginX = Absolute ? w.BoxLeft : 0;
         w.PointsOriginY = Absolute ? w.BoxTop : 0;
         const int lane = Round(static_cast<double>(w.BoxHeight) / (w.CurveCount + 1));
         for (int k = 0; k < static_cast<int>(w.Curves.size()); ++k) {
-            if (w.Curves[k]->CalcOwnPoints(w.PointsOriginX, w.PointsOriginY)) continue;
-            const int baseline = w.PointsOriginY + (k + 1) * lane;
-            PointMaker(w, *w.Curves[k], w.PointsOriginX, w.PointsOriginY, lane, baseline).Make();
+            TGraph& c = *w.Curves[k];
+            if (c.CalcOwnPoints(w.PointsOriginX, w.PointsOriginY)) continue;
+            jobs.push_back({&w, &c, lane, w.PointsOriginY + (k + 1) * lane});
+            if (c.FirstVisible >= 0 && c.LastVisible >= c.FirstVisible)
+                shown += static_cast<size_t>(c.LastVisible - c.FirstVisible) + 1;
         }
     }
+    const auto make = [](const TJob& j) {
+        PointMaker(*j.W, *j.C, j.W->PointsOriginX, j.W->PointsOriginY, j.Lane, j.Baseline).Make();
+    };
+    if (jobs.size() < 2 || shown < CurvePointsTogetherSamples) {
+        for (const TJob& j : jobs) make(j);
+        return;
+    }
+    // Many samples: on this thread and one beside it. What curves share and build on first use
+    // is built here first (the order of their times), or by one thread only (what is derived
+    // from their values: the curves that share values are made one after the other).
+    std::vector<std::vector<const TJob*>> groups;
+    for (const TJob& j : jobs) {
+        j.C->TimesAscending();
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& group) {
+            return group.front()->C->Values.SharesWith(j.C->Values);
+        });
+        if (g == groups.end())
+            groups.push_back({&j});
+        else
+            g->push_back(&j);
+    }
+    std::atomic<size_t> next = 0;
+    const auto run = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < groups.size();)
+            for (const TJob* j : groups[i]) make(*j);
+    };
+    std::exception_ptr failed;  // on the other thread
+    std::jthread other;
+    try {
+        other = std::jthread([&] {
+            try {
+                run();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {  // no thread: all on this one
+    }
+    run();
+    if (other.joinable()) other.join();
+    if (failed) std::rethrow_exception(failed);
 }
 
 // --- Painting --------------------------------------------------------------------------------

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 
 #include "RecordFixtures.h"
+#include "tests/support/ScopedValue.h"
 
 namespace {
 
@@ -324,4 +326,82 @@ TEST(CalcCurvePoints, LongRecordsDrawTheColumnEnvelope) {
         rows.insert(r.second);
     }
     EXPECT_EQ(rows.size(), 2u);
+}
+
+TEST(Arrange, CurvePointsMadeOnTwoThreadsAreThoseMadeOnOne) {
+    // Curves of many samples get their points on two threads at once: stored 16-bit samples
+    // with gaps, bits (in a window of their own and beside analog curves), doubles that two
+    // curves share, and a curve with times of its own, whole and zoomed in; every point is the
+    // one the curves get in turn.
+    DefaultConfig cfg;
+    FakeHost host(1200, 800);
+    constexpr size_t n = 60000;
+    const MasReal times = Ramp(static_cast<int>(n), 0.001);
+    MasReal ownTimes = times;
+    for (size_t k = 0; k < n; ++k) ownTimes[k] += 0.0002 * static_cast<double>(k % 7 == 3);
+    auto p = MakeDisplay(
+        {MemoryChannel("int16", 1, {0, 1}, {0, 0}), MemoryChannel("shared", 1, {0, 1}, {0, 0}),
+         MemoryChannel("bits", 1, {0, 1}, {0, 0}), MemoryChannel("shared again", 2, {0, 1}, {0, 0}),
+         MemoryChannel("own times", 2, {0, 1}, {0, 0}), MemoryChannel("D1", 3, {0, 1}, {0, 0}, 1),
+         MemoryChannel("D2", 3, {0, 1}, {0, 0}, 1)},
+        &host);
+    TSampleColumn narrow, bits1, bits2;
+    int16_t* v16 = narrow.MakeInt16(n);
+    uint64_t* w1 = bits1.MakeBits(n);
+    uint64_t* w2 = bits2.MakeBits(n);
+    MasReal doubles(n), other(n);
+    for (size_t k = 0; k < n; ++k) {
+        v16[k] = k % 5003 < 40 ? INT16_MIN : static_cast<int16_t>(20000 * std::sin(0.01 * k));
+        doubles[k] = k % 4001 == 7 ? std::nan("") : std::cos(0.003 * k) * 50 + (k % 13);
+        other[k] = std::sin(0.002 * k) * 7;
+        if (k / 333 % 2) w1[k / 64] |= uint64_t(1) << (k % 64);
+        if (k % 1000 < 3) w2[k / 64] |= uint64_t(1) << (k % 64);
+    }
+    narrow.SetMarksGaps(true);
+    const TSharedReal t(times);
+    const TCurveValues shared{TSharedReal(doubles)};
+    const std::pair<TSharedReal, TCurveValues> samples[] = {
+        {t, TCurveValues(narrow, 0.01, 0)},
+        {t, shared},
+        {t, TCurveValues(bits1, 2, -1)},
+        {t, shared},
+        {TSharedReal(ownTimes), TCurveValues(other)},
+        {t, TCurveValues(bits1, 1, 0)},
+        {t, TCurveValues(bits2, 1, 0)}};
+    std::vector<TGraph*> curves;
+    for (const auto& w : p->Windows)
+        for (const auto& c : w->Curves) curves.push_back(c.get());
+    ASSERT_EQ(curves.size(), std::size(samples));
+    for (size_t i = 0; i < curves.size(); ++i)
+        curves[i]->SetSamples(samples[i].first, samples[i].second);
+
+    const auto points = [&] {
+        std::vector<TDrawPoints> all;
+        for (const TGraph* c : curves) all.push_back(c->Points);
+        return all;
+    };
+    for (const auto& [from, to] : {std::pair{0.0, 0.0}, std::pair{12.3456, 29.87}}) {
+        p->XStart = from;
+        p->XEnd = to;
+        p->ApplyXRange();
+        std::vector<TDrawPoints> inTurn;
+        {
+            const ScopedValue<size_t> one(CurvePointsTogetherSamples, SIZE_MAX);
+            p->Arrange();
+            inTurn = points();
+        }
+        for (TGraph* c : curves) c->Points.clear();
+        const ScopedValue<size_t> two(CurvePointsTogetherSamples, 0);
+        p->Arrange();
+        const std::vector<TDrawPoints> together = points();
+        for (size_t i = 0; i < curves.size(); ++i) {
+            EXPECT_GT(inTurn[i].size(), 10u) << curves[i]->Name;
+            // Bit for bit: a gap is a point of no number.
+            ASSERT_EQ(together[i].size(), inTurn[i].size()) << curves[i]->Name;
+            EXPECT_EQ(std::memcmp(together[i].data(), inTurn[i].data(),
+                                  inTurn[i].size() * sizeof(TDrawPoint)),
+                      0)
+                << curves[i]->Name << ", from " << from;
+        }
+    }
 }
