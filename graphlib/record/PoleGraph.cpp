@@ -1,14 +1,12 @@
 #include "graphlib/record/PoleGraph.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "graphlib/core/TwoThreads.h"
 #include "platform/RecordingCanvas.h"
 
 TPoleGraph::TPoleGraph(IPoleGraphHost* host) : Host(host) {
@@ -214,23 +212,12 @@ void TPoleGraph::PrepareCurveRanges() {
                              [&](const TCurveValues* o) { return o->SharesWith(v); }))
                 values.push_back(&v);
         }
-    std::atomic<size_t> next = 0;
-    const auto prepare = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < values.size();) {
-            try {
-                values[i]->PrepareRanges();
-            } catch (const std::bad_alloc&) {  // built, or found without it, when first needed
-            }
-        }
-    };
-    std::jthread other;
-    if (values.size() > 1) {
+    OnTwoThreads(values.size(), [&](size_t i) {
         try {
-            other = std::jthread(prepare);
-        } catch (const std::system_error&) {  // no thread: all on this one
+            values[i]->PrepareRanges();
+        } catch (const std::bad_alloc&) {  // built, or found without it, when first needed
         }
-    }
-    prepare();
+    });
 }
 
 void TPoleGraph::ApplyXRange() {

@@ -1,17 +1,14 @@
 // Layout, painting and printing of a record display.
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/core/TwoThreads.h"
 #include "graphlib/record/PoleGraph.h"
 #include "platform/ColorContrast.h"
 
@@ -541,26 +538,9 @@ void TPoleGraph::CalcCurvePoints(bool Absolute) {
         else
             g->push_back(&j);
     }
-    std::atomic<size_t> next = 0;
-    const auto run = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < groups.size();)
-            for (const TJob* j : groups[i]) make(*j);
-    };
-    std::exception_ptr failed;  // on the other thread
-    std::jthread other;
-    try {
-        other = std::jthread([&] {
-            try {
-                run();
-            } catch (...) {
-                failed = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {  // no thread: all on this one
-    }
-    run();
-    if (other.joinable()) other.join();
-    if (failed) std::rethrow_exception(failed);
+    OnTwoThreads(groups.size(), [&](size_t i) {
+        for (const TJob* j : groups[i]) make(*j);
+    });
 }
 
 // --- Painting --------------------------------------------------------------------------------
