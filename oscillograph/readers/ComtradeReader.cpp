@@ -581,6 +581,16 @@ size_t DecodeBlocks(TBinaryDecoder& decoder, std::vector<uint8_t>& block, size_t
     return done;
 }
 
+/// A `read` over `readAt` (a read from a place in the file) from byte `at` of the file on.
+template <class ReadAtFn>
+auto ReadingFrom(ReadAtFn& readAt, uint64_t at) {
+    return [&readAt, at](uint8_t* to, size_t n) mutable {
+        const long got = readAt(at, to, n);
+        if (got > 0) at += static_cast<uint64_t>(got);
+        return got;
+    };
+}
+
 /// Reads a binary data file through `read` (which fills a buffer and gives the bytes read,
 /// 0 at the end, -1 on an error) and, for the second part of a large record, `readAt` (the
 /// same from a place in the file, called on another thread).
@@ -605,12 +615,7 @@ bool ReadBinary(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& op
         try {
             std::vector<uint8_t> own(block.size());
             worker = std::jthread([&, own = std::move(own)](std::stop_token stop) mutable {
-                uint64_t at = static_cast<uint64_t>(split) * size;
-                auto readOn = [&](uint8_t* to, size_t n) {
-                    const long got = readAt(at, to, n);
-                    if (got > 0) at += static_cast<uint64_t>(got);
-                    return got;
-                };
+                auto readOn = ReadingFrom(readAt, static_cast<uint64_t>(split) * size);
                 partEnd = DecodeBlocks(part, own, split, samples, readOn, [&](size_t done) {
                     partAt.store(done, std::memory_order_relaxed);
                     return !stop.stop_requested();
@@ -641,14 +646,11 @@ bool ReadBinary(const TComtradeConfig& c, uint64_t bytes, const TReadOptions& op
         // Stamped times are cut; the rates' are made for the samples read (Finish).
         if (res.Record.Times.size() > done) res.Record.Times.resize(done);
         for (TSampleColumn& col : res.Record.Columns) col.Truncate(done);
+    } else if (split == samples) {
+        TellTail(c, bytes, samples, res.Warnings, read);  // read stands after the samples
     } else {
-        uint64_t at = static_cast<uint64_t>(samples) * size;
-        TellTail(c, bytes, samples, res.Warnings, [&](uint8_t* to, size_t n) {
-            if (split == samples) return read(to, n);  // read stands after the samples
-            const long got = readAt(at, to, n);
-            if (got > 0) at += static_cast<uint64_t>(got);
-            return got;
-        });
+        TellTail(c, bytes, samples, res.Warnings,
+                 ReadingFrom(readAt, static_cast<uint64_t>(samples) * size));
     }
     decoder.Finish(done);
     gaps = decoder.Gaps();
