@@ -4,9 +4,12 @@
 // - Bytes made in memory: a copy of as many bytes into fresh memory (FreshCopy).
 // - A writer (floors::MeasureWriter): the bytes it wrote, written raw into a new file beside its
 //   own and flushed to the disk. That is the least any writer of those bytes must do, so the
-//   floor is the fastest of three ways to do it: the whole buffer in one write and then the
-//   flush, or the buffer a piece of 1 MB or of 8 MB at a time, each piece handed to the disk as
-//   it is written (so that the disk works while the rest is written) and then the flush. Each
+//   floor is the fastest of four ways to do it: the whole buffer in one write and then the
+//   flush; the buffer a piece of 1 MB or of 8 MB at a time, each piece handed to the disk as
+//   it is written (so that the disk works while the rest is written) and then the flush; or
+//   pieces of 1 MB handed to the disk and flushed on a second thread while the next are written,
+//   one flush at a time, and then the last flush (a disk that writes nothing before it is asked
+//   to flush, as a virtual machine's may, then works while the rest is written). Each
 //   iteration writes the file(s) with the writer and with every raw way, the writer first in one
 //   iteration and last in the next, each after the disk has taken everything written before, so
 //   that all meet the same machine and the same disk. Counters: "ratio" (the writer's time over the
@@ -37,6 +40,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -44,6 +48,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/FileIO.h"
@@ -89,12 +94,34 @@ inline void SettleDisk(const std::string& folder) {
 }
 
 /// Writes `bytes` into a new file and flushes it to the disk: in one write when `piece` is 0,
-/// else in pieces of `piece` bytes, each handed to the disk as it is written. Returns the time
-/// it took [s].
-inline double RawFlushedWrite(const std::string& path, const std::string& bytes, size_t piece) {
+/// else in pieces of `piece` bytes, each handed to the disk as it is written and, with
+/// `flushBeside`, flushed on a second thread (one flush at a time: the pieces written while a
+/// flush runs go with the next). Returns the time it took [s].
+inline double RawFlushedWrite(const std::string& path, const std::string& bytes, size_t piece,
+                              bool flushBeside = false) {
     const auto t0 = Clock::now();
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return 0;
+    // Bytes handed to the disk so far; one more than the file's when no more come.
+    std::atomic<size_t> handedOn{0};
+    std::thread flusher;
+    if (flushBeside && piece)
+        flusher = std::thread([&] {
+            for (size_t flushed = 0;;) {
+                const size_t upTo = handedOn.load();
+                if (upTo > bytes.size()) return;
+                if (upTo == flushed) {
+                    handedOn.wait(upTo);
+                    continue;
+                }
+                ::fdatasync(fd);
+                flushed = upTo;
+            }
+        });
+    const auto handOn = [&](size_t end) {
+        handedOn.store(end);
+        handedOn.notify_one();
+    };
     const size_t step = piece ? piece : bytes.size();
     size_t done = 0;
     while (done < bytes.size()) {
@@ -108,6 +135,11 @@ inline double RawFlushedWrite(const std::string& path, const std::string& bytes,
             ::sync_file_range(fd, static_cast<off_t>(done), static_cast<off_t>(end - done),
                               SYNC_FILE_RANGE_WRITE);
         done = end;
+        if (flusher.joinable()) handOn(done);
+    }
+    if (flusher.joinable()) {
+        handOn(bytes.size() + 1);
+        flusher.join();
     }
     ::fsync(fd);
     ::close(fd);
@@ -132,17 +164,18 @@ void MeasureWriter(benchmark::State& state, const std::string& folder,
         bytes.push_back(FileText(f));
         size += static_cast<double>(bytes.back().size());
     }
-    constexpr size_t kPieces[] = {0, size_t(1) << 20, size_t(8) << 20};
+    constexpr size_t kPieces[] = {0, size_t(1) << 20, size_t(8) << 20, size_t(1) << 20};
     double written = 0, floor = 0, cpu = 0;
     bool writerFirst = true;
     for (auto _ : state) {
         state.PauseTiming();
-        double raw[3] = {0, 0, 0};
+        double raw[4] = {0, 0, 0, 0};
         const auto floors = [&] {
-            for (int way = 0; way < 3; ++way) {
+            for (int way = 0; way < 4; ++way) {
                 SettleDisk(folder);
                 for (size_t i = 0; i < files.size(); ++i)
-                    raw[way] += RawFlushedWrite(files[i] + ".raw", bytes[i], kPieces[way]);
+                    raw[way] +=
+                        RawFlushedWrite(files[i] + ".raw", bytes[i], kPieces[way], way == 3);
                 for (const std::string& f : files) std::remove((f + ".raw").c_str());
             }
         };
@@ -159,7 +192,7 @@ void MeasureWriter(benchmark::State& state, const std::string& folder,
         if (writerFirst) floors();
         state.ResumeTiming();
         written += seconds;
-        floor += std::min({raw[0], raw[1], raw[2]});
+        floor += std::min({raw[0], raw[1], raw[2], raw[3]});
         writerFirst = !writerFirst;
         state.SetIterationTime(seconds);
     }

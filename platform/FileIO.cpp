@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -69,7 +73,7 @@ std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxSize) {
 namespace {
 
 /// Bytes after which a long file is handed to the disk while it is still being written.
-constexpr size_t kHandOnBytes = size_t(8) << 20;
+constexpr size_t kHandOnBytes = size_t(1) << 20;
 
 /// The end of a temporary file's name (before it a unique part, before that the target's name).
 constexpr const char* kTempSuffix = ".tmp~";
@@ -91,6 +95,58 @@ std::string MakeTemporaryBeside(const std::string& path) {
     ::close(fd);
     return temp;
 }
+
+int (*FlushWrittenData)(int fd) = ::fdatasync;
+
+/// Flushes the file to the disk whenever asked, one flush at a time: what is asked while a flush
+/// runs is met by the next. Keeps the first error for Commit: the system tells an error of the
+/// disk to one flush of the file only.
+class AtomicFileWriter::Flusher {
+public:
+    explicit Flusher(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+    ~Flusher() { Stop(); }
+
+    void Ask() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            asked_ = true;
+        }
+        changed_.notify_one();
+    }
+
+    /// Waits for the flush that runs, if any, and asks for no more; returns the first error
+    /// (errno) of a flush, 0 when none failed.
+    int Stop() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_one();
+        if (thread_.joinable()) thread_.join();
+        return error_;
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return asked_ || stop_; });
+            if (stop_) return;  // what is left is the flush of Commit
+            asked_ = false;
+            lock.unlock();
+            const int error = FlushWrittenData(fd_) == 0 ? 0 : errno;
+            lock.lock();
+            if (error_ == 0) error_ = error;
+        }
+    }
+
+    const int fd_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool asked_ = false, stop_ = false;
+    int error_ = 0;
+    std::thread thread_;  // last: it starts once the rest is made
+};
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
     // The new file takes the mode of the one it replaces. A read-only file is refused as the
@@ -119,6 +175,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
+    flusher_.reset();
     if (fd_ < 0) return;
     ::close(fd_);
     ::unlink(temp_.c_str());
@@ -126,6 +183,7 @@ AtomicFileWriter::~AtomicFileWriter() {
 
 void AtomicFileWriter::Fail(const std::string& what, bool replacing) {
     WriteError error = ErrnoWriteError(what, replacing ? path_ : temp_, replacing);
+    flusher_.reset();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     ::unlink(temp_.c_str());
@@ -144,18 +202,32 @@ void AtomicFileWriter::Write(const void* data, size_t n) {
         done += static_cast<size_t>(k);
     }
     written_ += n;
-#ifdef __linux__
-    // Start the disk writes of what has gathered without waiting for them.
     if (written_ - handedOn_ >= kHandOnBytes) {
+#ifdef __linux__
+        // Start the disk writes of what has gathered without waiting for them.
         ::sync_file_range(fd_, static_cast<off_t>(handedOn_),
                           static_cast<off_t>(written_ - handedOn_), SYNC_FILE_RANGE_WRITE);
+#endif
+        try {
+            if (handedOn_ == 0) flusher_ = std::make_unique<Flusher>(fd_);
+        } catch (const std::system_error&) {
+            // No thread: Commit flushes the whole file.
+        }
+        if (flusher_) flusher_->Ask();
         handedOn_ = written_;
     }
-#endif
 }
 
 void AtomicFileWriter::Commit() {
     if (fd_ < 0) throw WriteError("cannot write " + temp_ + ": the file is closed");
+    if (flusher_) {
+        const int error = flusher_->Stop();
+        flusher_.reset();
+        if (error != 0) {
+            errno = error;
+            Fail("cannot flush");
+        }
+    }
     if (::fchmod(fd_, mode_) != 0) Fail("cannot set the mode of");
     if (::fsync(fd_) != 0) Fail("cannot flush");
     const int fd = fd_;

@@ -2,6 +2,7 @@
 // Whole-file reads and safe writes of the own files.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +27,10 @@ std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxSize = siz
 /// Commit (an error, an exception on the way) removes the temporary file and leaves the target
 /// as it was. A read-only target is refused, for root as well.
 ///
-/// Long files are handed to the disk while they are written, so that Commit does not wait for
-/// the whole file at once.
+/// Long files are handed to the disk while they are written, and flushed to it on a thread of
+/// their own as they grow, one flush at a time, so that Commit waits only for what came last. (A
+/// disk may write nothing it was handed before it is asked to flush, as a virtual machine's disk
+/// does: then the whole flush would be left to Commit.) An error of such a flush is Commit's.
 class AtomicFileWriter {
 public:
     /// Creates the temporary file; throws WriteError (a read-only target, a folder that does
@@ -49,12 +52,19 @@ private:
     /// Removes the temporary file and throws the error of the last system call.
     [[noreturn]] void Fail(const std::string& what, bool replacing = false);
 
+    class Flusher;
+
     std::string path_, temp_;
     int fd_ = -1;
     unsigned mode_ = 0644;
     size_t written_ = 0;
-    size_t handedOn_ = 0;  // bytes handed to the disk before Commit
+    size_t handedOn_ = 0;               // bytes handed to the disk before Commit
+    std::unique_ptr<Flusher> flusher_;  // from the first bytes handed on, where a thread can be had
 };
+
+/// How a file being written is flushed to the disk while it grows (fdatasync): 0, or -1 with
+/// errno set. A program-wide value; a test puts one of its own in place.
+extern int (*FlushWrittenData)(int fd);
 
 /// Makes an empty file beside `path` of a name no other writer takes (as AtomicFileWriter names
 /// its temporary files), for a writer that writes by name (a printer's file) and then puts it

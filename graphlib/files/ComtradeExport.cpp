@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -993,33 +992,15 @@ bool ExportComtrade(const TPoleGraph& Display, const TDataComtrade& Data,
     std::string cfg, dat;
     ComtradeFileNames(FileName, cfg, dat);
     if (FileExists(cfg) && AskQuestion(kOverwriteQuestionText, mbYesNo) != mrYes) return false;
-    // The configuration text (which looks for gaps in every analog curve) is made on another
-    // thread while the data file is written, when a thread can be had.
-    std::string config;
-    std::exception_ptr configError;
-    const auto makeConfig = [&] {
-        try {
-            config = ComtradeConfigText(Display, Data);
-        } catch (...) {
-            configError = std::current_exception();
-        }
-    };
-    std::jthread configMaker;
-    try {
-        configMaker = std::jthread(makeConfig);
-    } catch (const std::system_error&) {
-    }
     std::string path = dat;
     try {
         AtomicFileWriter file(dat);
         WriteComtradeData(Display, Data, [&file](std::string_view piece) { file.Write(piece); });
+        // The configuration text (which looks for gaps in every analog curve) is made while the
+        // disk takes the data file.
+        const std::string config = ComtradeConfigText(Display, Data);
         file.Commit();
         path = cfg;
-        if (configMaker.joinable())
-            configMaker.join();
-        else
-            makeConfig();
-        if (configError) std::rethrow_exception(configError);
         WriteFileAtomic(cfg, config);
     } catch (const WriteError& e) {
         ShowError(FileWriteErrorText(kPrvWriteErrorText, path, e));

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -278,4 +280,80 @@ TEST(WriteFailure, ALockedFileSaysSo) {
     ioctl(fd, FS_IOC_SETFLAGS, &flags);
     close(fd);
     EXPECT_EQ(Content(path), "old");
+}
+
+namespace {
+
+/// Flushes of a file as it grows, counted, each failing with `error` (0: done as the system
+/// does), in place of the program's own while it stands.
+class CountedFlushes {
+public:
+    explicit CountedFlushes(int error) : saved_(FlushWrittenData) {
+        count_ = 0;
+        error_ = error;
+        FlushWrittenData = [](int fd) {
+            const int result = error_ ? (errno = error_, -1) : ::fdatasync(fd);
+            ++count_;
+            return result;
+        };
+    }
+    ~CountedFlushes() { FlushWrittenData = saved_; }
+
+    int Count() const { return count_; }
+    /// Waits until a flush has been made (bounded).
+    bool WaitForOne() const {
+        for (int i = 0; i < 10000 && count_ == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return count_ > 0;
+    }
+
+private:
+    static inline std::atomic<int> count_{0};
+    static inline int error_ = 0;
+    int (*saved_)(int);
+};
+
+}  // namespace
+
+TEST(AtomicFileWriter, ALongFileIsFlushedAsItGrowsAndAFailedFlushFailsTheWrite) {
+    TempDir dir;
+    const auto path = dir.File("long.prv");
+    WriteFileAtomic(path, std::string("old"));
+    const std::string piece(256 * 1024, 'x');
+
+    // A short file: flushed once, by Commit.
+    {
+        CountedFlushes flushes(0);
+        WriteFileAtomic(path, piece);
+        EXPECT_EQ(flushes.Count(), 0);
+    }
+    // A long one: flushed while it is written, whole.
+    {
+        CountedFlushes flushes(0);
+        AtomicFileWriter w(path);
+        for (int i = 0; i < 24; ++i) w.Write(piece);
+        EXPECT_TRUE(flushes.WaitForOne());
+        w.Commit();
+    }
+    EXPECT_EQ(Content(path).size(), 24 * piece.size());
+    EXPECT_EQ(Content(path).find_first_not_of('x'), std::string::npos);
+
+    // A flush that fails while the file grows (a disk found full as it takes the bytes): the
+    // system tells the error to that flush alone, yet the write fails and says why, and the old
+    // file stays.
+    WriteFileAtomic(path, std::string("old"));
+    for (const int error : {ENOSPC, EIO}) {
+        CountedFlushes flushes(error);
+        AtomicFileWriter w(path);
+        for (int i = 0; i < 24; ++i) w.Write(piece);
+        ASSERT_TRUE(flushes.WaitForOne());
+        try {
+            w.Commit();
+            ADD_FAILURE() << "no error";
+        } catch (const WriteError& e) {
+            EXPECT_EQ(e.Reason, error == ENOSPC ? WriteFailure::DiskFull : WriteFailure::Other);
+        }
+        EXPECT_EQ(Content(path), "old");
+        EXPECT_FALSE(TemporaryLeftBeside(path));
+    }
 }
