@@ -335,8 +335,9 @@ TEST(AtomicFileWriter, ALongFileIsFlushedAsItGrowsAndAFailedFlushFailsTheWrite) 
         EXPECT_TRUE(flushes.WaitForOne());
         w.Commit();
     }
-    EXPECT_EQ(Content(path).size(), 24 * piece.size());
-    EXPECT_EQ(Content(path).find_first_not_of('x'), std::string::npos);
+    const std::string written = Content(path);
+    EXPECT_EQ(written.size(), 24 * piece.size());
+    EXPECT_EQ(written.find_first_not_of('x'), std::string::npos);
 
     // A flush that fails while the file grows (a disk found full as it takes the bytes): the
     // system tells the error to that flush alone, yet the write fails and says why, and the old
