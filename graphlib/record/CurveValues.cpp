@@ -42,14 +42,17 @@ struct TStoredExtremes {
 using TLanes16 = int16_t __attribute__((vector_size(16)));
 using TULanes16 = uint16_t __attribute__((vector_size(16)));
 
-/// The extremes of v[0..n); a whole block of 64 eight values at a time.
-TStoredExtremes StoredExtremes(const int16_t* v, size_t n, bool marks) {
-    TStoredExtremes e;
-    if (n == 64) {
+/// The extremes of v[0..n), eight values at a time and the rest one by one.
+[[gnu::always_inline]] inline TStoredExtremes ExtremesOf(const int16_t* v, size_t n, bool marks) {
+    int l = INT16_MAX, h = INT16_MIN;
+    unsigned a = UINT16_MAX;
+    bool any = false;
+    size_t k = 0;
+    if (n >= 8) {
         const TLanes16 gap = TLanes16{} + INT16_MIN, top = TLanes16{} + INT16_MAX;
         TLanes16 lo = top, hi = gap;
         TULanes16 small = TULanes16{} + UINT16_MAX;
-        for (size_t k = 0; k < n; k += 8) {
+        for (; k + 8 <= n; k += 8) {
             TLanes16 x;
             std::memcpy(&x, v + k, sizeof x);
             const TLanes16 isGap = marks ? TLanes16(x == gap) : TLanes16{};  // -1 at a gap
@@ -60,27 +63,60 @@ TStoredExtremes StoredExtremes(const int16_t* v, size_t n, bool marks) {
             const TULanes16 magnitude = ((TULanes16(x) ^ sign) - sign) | TULanes16(isGap);
             small = magnitude < small ? magnitude : small;
         }
-        int l = INT16_MAX, h = INT16_MIN;
-        unsigned a = UINT16_MAX;
-        for (int k = 0; k < 8; ++k) {
-            l = std::min<int>(l, lo[k]);
-            h = std::max<int>(h, hi[k]);
-            a = std::min<unsigned>(a, small[k]);
+        for (int i = 0; i < 8; ++i) {
+            l = std::min<int>(l, lo[i]);
+            h = std::max<int>(h, hi[i]);
+            a = std::min<unsigned>(a, small[i]);
         }
-        // Gaps only: the least and greatest are the marks put in their place.
-        if (marks && l == INT16_MAX && h == INT16_MIN) return e;
-        return {l, h, a, false};
+        // Where gaps are marked no sample is INT16_MIN: the greatest stays there for gaps only.
+        any = !marks || h != INT16_MIN;
     }
-    for (size_t i = 0; i < n; ++i) {
-        const int x = v[i];
+    for (; k < n; ++k) {
+        const int x = v[k];
         if (marks && x == INT16_MIN) continue;
-        const unsigned magnitude = static_cast<unsigned>(x < 0 ? -x : x);
-        if (e.Empty) e = {x, x, magnitude, false};
-        e.Min = std::min(e.Min, x);
-        e.Max = std::max(e.Max, x);
-        e.MinAbs = std::min(e.MinAbs, magnitude);
+        l = std::min(l, x);
+        h = std::max(h, x);
+        a = std::min(a, static_cast<unsigned>(x < 0 ? -x : x));
+        any = true;
     }
-    return e;
+    if (!any) return {};
+    return {l, h, a, false};
+}
+
+/// ExtremesOf, a whole block of the pyramid made apart (its loop unrolled).
+TStoredExtremes StoredExtremes(const int16_t* v, size_t n, bool marks) {
+    if (n == TMinMaxPyramid::kFirstBlock) return ExtremesOf(v, TMinMaxPyramid::kFirstBlock, marks);
+    return ExtremesOf(v, n, marks);
+}
+
+/// The extremes of the values A * v + B of stored extremes s (A finite, not 0): A * v + B keeps
+/// the order of v (or turns it round), so they are those of the stored values, exactly as the
+/// values' own would be. Nothing where the smallest magnitude needs the values themselves
+/// (values on both sides of 0 past an offset).
+std::optional<TMinMax> ValueExtremes(const TStoredExtremes& s, double A, double B) {
+    if (s.Empty) return TMinMax{};
+    double lo = A * s.Min + B, hi = A * s.Max + B;
+    if (A < 0) std::swap(lo, hi);
+    double minAbs;
+    if (lo >= 0)
+        minAbs = std::fabs(lo);
+    else if (hi <= 0)
+        minAbs = std::fabs(hi);
+    else if (B == 0)
+        minAbs = std::fabs(A) * s.MinAbs;
+    else
+        return std::nullopt;
+    return TMinMax{lo, hi, minAbs, false};
+}
+
+/// The first of two extremes widened by the second.
+TMinMax Widened(TMinMax m, const TMinMax& by) {
+    if (by.Empty) return m;
+    if (m.Empty) return by;
+    m.Min = std::min(m.Min, by.Min);
+    m.Max = std::max(m.Max, by.Max);
+    m.MinAbs = std::min(m.MinAbs, by.MinAbs);
+    return m;
 }
 
 }  // namespace
@@ -130,8 +166,7 @@ const TMinMaxPyramid& TCurveValues::Column::Levels() const {
     const size_t n = Samples.Size();
     TMinMaxPyramid& p = Pyramid.emplace();
     p.Begin(n);
-    if (Samples.Storage() == TSampleColumn::TStorage::Int16 && A != 0 && std::isfinite(A) &&
-        std::isfinite(B)) {
+    if (StoredOrder()) {
         Int16Blocks(p);
     } else {
         // Block by block: each block of samples is converted and its extremes taken while it is
@@ -148,6 +183,28 @@ const TMinMaxPyramid& TCurveValues::Column::Levels() const {
     return p;
 }
 
+bool TCurveValues::Column::StoredOrder() const {
+    return Samples.Storage() == TSampleColumn::TStorage::Int16 && A != 0 && std::isfinite(A) &&
+           std::isfinite(B);
+}
+
+TMinMax TCurveValues::Column::Int16Range(size_t from, size_t to) const {
+    const size_t count = to - from;
+    if (count == 0) return {};
+    const std::optional<TMinMax> m =
+        ValueExtremes(StoredExtremes(Samples.Int16Data() + from, count, Samples.MarksGaps()), A, B);
+    if (m) return *m;
+    constexpr size_t kChunk = TMinMaxPyramid::kChunk;
+    double values[kChunk];
+    TMinMax all;
+    for (size_t s = from; s < to; s += kChunk) {
+        const size_t n = std::min(kChunk, to - s);
+        Samples.ValuesInto(values, s, n, A, B);
+        all = Widened(all, TMinMaxPyramid::Extremes(values, n));
+    }
+    return all;
+}
+
 void TCurveValues::Column::Int16Blocks(TMinMaxPyramid& p) const {
     constexpr size_t kBlock = TMinMaxPyramid::kFirstBlock;
     const size_t n = Samples.Size();
@@ -156,28 +213,14 @@ void TCurveValues::Column::Int16Blocks(TMinMaxPyramid& p) const {
     double buffer[kBlock];
     for (size_t first = 0, b = 0; first < n; first += kBlock, ++b) {
         const size_t count = std::min(kBlock, n - first);
-        const TStoredExtremes s = StoredExtremes(v + first, count, marks);
-        if (s.Empty) {
-            p.SetFirstBlock(b, {});
+        if (const std::optional<TMinMax> m =
+                ValueExtremes(StoredExtremes(v + first, count, marks), A, B)) {
+            p.SetFirstBlock(b, *m);
             continue;
         }
-        // A * v + B keeps the order of v (or turns it round): the extremes are those of the
-        // stored values, exactly as the values' own would be.
-        double lo = A * s.Min + B, hi = A * s.Max + B;
-        if (A < 0) std::swap(lo, hi);
-        double minAbs;
-        if (lo >= 0)
-            minAbs = std::fabs(lo);
-        else if (hi <= 0)
-            minAbs = std::fabs(hi);
-        else if (B == 0)
-            minAbs = std::fabs(A) * s.MinAbs;
-        else {  // values on both sides of 0 past an offset: the block's values themselves
-            Samples.ValuesInto(buffer, first, count, A, B);
-            p.Add(buffer, first, count);
-            continue;
-        }
-        p.SetFirstBlock(b, {lo, hi, minAbs, false});
+        // Values on both sides of 0 past an offset: the block's values themselves.
+        Samples.ValuesInto(buffer, first, count, A, B);
+        p.Add(buffer, first, count);
     }
 }
 
@@ -215,6 +258,16 @@ TMinMax TCurveValues::Range(size_t first, size_t last) const {
     if (!column_) return doubles_.Pyramid().Range(doubles_, first, last);
     const Column& c = *column_;
     if (c.Samples.Storage() == TSampleColumn::TStorage::Bits) return c.BitRange(first, last);
+    if (c.StoredOrder()) {
+        // The samples before the first whole block and after the last one from their stored
+        // numbers, the whole blocks from the pyramid.
+        constexpr size_t kBlock = TMinMaxPyramid::kFirstBlock;
+        const size_t end = last + 1;
+        if (end - first < 2 * kBlock) return c.Int16Range(first, end);
+        const size_t a = (first + kBlock - 1) / kBlock, b = end / kBlock;
+        TMinMax m = Widened(c.Int16Range(first, a * kBlock), c.Int16Range(b * kBlock, end));
+        return Widened(m, c.Levels().BlockRange(a, b));
+    }
     double chunk[TMinMaxPyramid::kChunk];
     return c.Levels().Range(n, first, last, [&](size_t f, size_t count) {
         c.Samples.ValuesInto(chunk, f, count, c.A, c.B);

@@ -126,7 +126,12 @@ private:
         /// Extremes of bits first..last, a word at a time.
         TMinMax BitRange(size_t first, size_t last) const;
         const TMinMaxPyramid& Levels() const;
-        /// Level 1 of the pyramid of an Int16 column from its stored values.
+        /// Int16 samples whose values A * v + B keep (or turn round) the order of v: extremes of
+        /// the values are found from the stored numbers.
+        bool StoredOrder() const;
+        /// Extremes of samples [from, to) of such a column, from the stored numbers.
+        TMinMax Int16Range(size_t from, size_t to) const;
+        /// Level 1 of the pyramid of such a column from its stored numbers.
         void Int16Blocks(TMinMaxPyramid& p) const;
     };
 

@@ -202,8 +202,13 @@ TMinMax TMinMaxPyramid::RangeOf(size_t size, size_t first, size_t last, TChunkFn
     const size_t A = (a + kFirstBlock - 1) / kFirstBlock, B = b / kFirstBlock;
     samples(a, A * kFirstBlock);
     samples(B * kFirstBlock, b);
-    a = A;
-    b = B;
+    const TMinMax blocks = BlockRange(A, B);
+    if (!blocks.Empty) g.Blocks(&blocks.Min, &blocks.Max, &blocks.MinAbs, 0, 1);
+    return g.Result();
+}
+
+TMinMax TMinMaxPyramid::BlockRange(size_t a, size_t b) const {
+    TGather g;
     for (size_t lv = 0; lv < levels_.size() && a < b; ++lv) {
         const Level& L = levels_[lv];
         const bool top = lv + 1 == levels_.size();

@@ -66,6 +66,10 @@ public:
     /// for an empty range.
     TMinMax Range(const MasReal& values, size_t first, size_t last) const;
 
+    /// The extremes of the samples of blocks [a, b) of level 1, all of them whole, from the
+    /// levels (of the array the pyramid was built for).
+    TMinMax BlockRange(size_t a, size_t b) const;
+
     /// Minimum, maximum and smallest absolute value of values[0..n), read in order: what a range
     /// query over fewer than 2 * kFirstBlock samples scans, without the pyramid.
     static TMinMax Extremes(const double* values, size_t n);

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "graphlib/core/TwoThreads.h"
+#include "graphlib/core/WorkThreads.h"
 #include "platform/RecordingCanvas.h"
 
 TPoleGraph::TPoleGraph(IPoleGraphHost* host) : Host(host) {
@@ -212,7 +212,7 @@ void TPoleGraph::PrepareCurveRanges() {
                              [&](const TCurveValues* o) { return o->SharesWith(v); }))
                 values.push_back(&v);
         }
-    OnTwoThreads(values.size(), [&](size_t i) {
+    OnWorkThreads(values.size(), [&](size_t i) {
         try {
             values[i]->PrepareRanges();
         } catch (const std::bad_alloc&) {  // built, or found without it, when first needed

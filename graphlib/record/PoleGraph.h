@@ -178,7 +178,7 @@ public:
     void ApplyXRange();
     void SetFullXRange();
     /// Builds what the curves' ranges are found from (their min/max pyramids) now, on this
-    /// thread and one beside it: a record just read is shown from them at once.
+    /// thread and a few beside it: a record just read is shown from them at once.
     void PrepareCurveRanges();
     double GetMinX() const;
     double GetMaxX() const;

@@ -8,7 +8,7 @@
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
-#include "graphlib/core/TwoThreads.h"
+#include "graphlib/core/WorkThreads.h"
 #include "graphlib/record/PoleGraph.h"
 #include "platform/ColorContrast.h"
 
@@ -524,7 +524,7 @@ void TPoleGraph::CalcCurvePoints(bool Absolute) {
         for (const TJob& j : jobs) make(j);
         return;
     }
-    // Many samples: on this thread and one beside it. What curves share and build on first use
+    // Many samples: on this thread and a few beside it. What curves share and build on first use
     // is built here first (the order of their times), or by one thread only (what is derived
     // from their values: the curves that share values are made one after the other).
     std::vector<std::vector<const TJob*>> groups;
@@ -538,7 +538,7 @@ void TPoleGraph::CalcCurvePoints(bool Absolute) {
         else
             g->push_back(&j);
     }
-    OnTwoThreads(groups.size(), [&](size_t i) {
+    OnWorkThreads(groups.size(), [&](size_t i) {
         for (const TJob* j : groups[i]) make(*j);
     });
 }

@@ -164,8 +164,11 @@ TEST(CurveValues, GapsOfStoredSamplesAreNoNumberAndLeftOutOfRanges) {
         const TCurveValues v(std::move(column), A, B);
         for (size_t i : {size_t{6}, size_t{7}, size_t{3100}, size_t{4000}})
             EXPECT_EQ(std::isnan(v[i]), gap(i)) << i;
-        for (auto [first, last] : std::vector<std::pair<size_t, size_t>>{
-                 {0, 6}, {0, 7}, {8, 506}, {8, 507}, {3010, 3290}, {2000, 7999}}) {
+        // Gaps inside, at the ends, and gaps only (through the blocks and shorter than a block).
+        const std::vector<std::pair<size_t, size_t>> ranges = {
+            {0, 6},       {0, 7},       {8, 506},     {8, 507},
+            {3010, 3290}, {3000, 3299}, {3100, 3104}, {2000, 7999}};
+        for (auto [first, last] : ranges) {
             bool holds = false;
             MasReal numbers;
             for (size_t i = first; i <= last; ++i) {

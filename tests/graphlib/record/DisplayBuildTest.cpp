@@ -211,8 +211,8 @@ TEST(PoleGraph, ToolCursorsByMode) {
 }
 
 TEST(PoleGraph, CurveRangesBuiltTogetherAreTheValuesOwn) {
-    // A record just read has its curves' min/max pyramids built on two threads at once: each set
-    // of values once (two curves here share one), and every range is still the values' own.
+    // A record just read has its curves' min/max pyramids built on several threads at once: each
+    // set of values once (two curves here share one), and every range is still the values' own.
     DefaultConfig cfg;
     constexpr size_t n = 5000;
     MasReal t(n);

@@ -328,8 +328,8 @@ TEST(CalcCurvePoints, LongRecordsDrawTheColumnEnvelope) {
     EXPECT_EQ(rows.size(), 2u);
 }
 
-TEST(Arrange, CurvePointsMadeOnTwoThreadsAreThoseMadeOnOne) {
-    // Curves of many samples get their points on two threads at once: stored 16-bit samples
+TEST(Arrange, CurvePointsMadeOnSeveralThreadsAreThoseMadeOnOne) {
+    // Curves of many samples get their points on several threads at once: stored 16-bit samples
     // with gaps, bits (in a window of their own and beside analog curves), doubles that two
     // curves share, and a curve with times of its own, whole and zoomed in; every point is the
     // one the curves get in turn.
@@ -391,7 +391,7 @@ TEST(Arrange, CurvePointsMadeOnTwoThreadsAreThoseMadeOnOne) {
             inTurn = points();
         }
         for (TGraph* c : curves) c->Points.clear();
-        const ScopedValue<size_t> two(CurvePointsTogetherSamples, 0);
+        const ScopedValue<size_t> many(CurvePointsTogetherSamples, 0);
         p->Arrange();
         const std::vector<TDrawPoints> together = points();
         for (size_t i = 0; i < curves.size(); ++i) {
