@@ -14,9 +14,11 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "graphlib/core/NumericUtils.h"
@@ -324,11 +326,17 @@ public:
             Run(t, count, a, out, stride, {values_, 0}, n_ - 1);
             return;
         }
-        // Windows of at most kWindow samples: from the sample before the first time on, as many
-        // times as lie up to the window's last sample (at least one).
+        // Windows of at most kWindow samples: from the sample before the first time on, up to
+        // one past the first sample at or after the last time (so that the sample after a run
+        // of samples at the times is seen too), as many times as lie up to the window's last
+        // sample (at least one).
         for (size_t k0 = 0; k0 < count;) {
             j_ = WalkTo(times_, n_, shift_, t[k0], j_);
-            const int lo = std::max(j_ - 1, 0), hi = std::min(lo + kWindow - 1, n_ - 1);
+            const int lo = std::max(j_ - 1, 0);
+            const int cap = std::min(lo + kWindow - 1, n_ - 1);
+            const int reach = FirstAtOrAfter(times_ + j_, std::max(cap + 1 - j_, 0), shift_,
+                                             t[count - 1]);  // from sample j_ on
+            const int hi = std::min(cap, j_ + reach + 1);
             const double last = times_[hi] + shift_;
             size_t k1 = count;
             if (hi < n_ - 1)
@@ -758,6 +766,15 @@ struct TLineBuffer {
     std::unique_ptr<char[]> data;
     size_t size = 0;
 
+    TLineBuffer() = default;
+    TLineBuffer(TLineBuffer&& o) noexcept
+        : data(std::move(o.data)), size(std::exchange(o.size, 0)) {}
+    TLineBuffer& operator=(TLineBuffer&& o) noexcept {
+        data = std::move(o.data);
+        size = std::exchange(o.size, 0);
+        return *this;
+    }
+
     char* Room(size_t n) {
         if (size < n) {
             data.reset(new char[n]);
@@ -765,6 +782,41 @@ struct TLineBuffer {
         }
         return data.get();
     }
+};
+
+/// Line buffers kept from one export to the next, up to kKeptBytes in all: memory the system
+/// has given once is written again, not given (and cleared) anew for every export.
+class TKeptBuffers {
+public:
+    static constexpr size_t kKeptBytes = size_t{32} << 20;
+
+    /// A kept buffer, or an empty one.
+    static TLineBuffer Take() {
+        TKeptBuffers& k = Instance();
+        const std::lock_guard lock(k.m_);
+        if (k.buffers_.empty()) return {};
+        TLineBuffer b = std::move(k.buffers_.back());
+        k.buffers_.pop_back();
+        k.bytes_ -= b.size;
+        return b;
+    }
+    /// Keeps b for the next export where there is room for it.
+    static void Give(TLineBuffer&& b) {
+        TKeptBuffers& k = Instance();
+        const std::lock_guard lock(k.m_);
+        if (b.size == 0 || k.bytes_ + b.size > kKeptBytes) return;
+        k.bytes_ += b.size;
+        k.buffers_.push_back(std::move(b));
+    }
+
+private:
+    static TKeptBuffers& Instance() {
+        static TKeptBuffers k;
+        return k;
+    }
+    std::mutex m_;
+    std::vector<TLineBuffer> buffers_;
+    size_t bytes_ = 0;
 };
 
 /// The numbers of some lines, line after line (analog fields, then discrete ones), and the grid
@@ -834,7 +886,13 @@ public:
           blocks_(static_cast<int>((lines + blockLines - 1) / blockLines)),
           workers_(workers),
           slots_(static_cast<size_t>(workers > 1 ? kSlotsAWorker * workers : 2)) {
-        for (size_t i = 0; i < slots_.size(); ++i) slots_[i].state = Free(static_cast<int>(i));
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            slots_[i].state = Free(static_cast<int>(i));
+            slots_[i].text = TKeptBuffers::Take();
+        }
+    }
+    ~TBlockPipeline() {
+        for (Slot& slot : slots_) TKeptBuffers::Give(std::move(slot.text));
     }
 
     /// Hands every block to the sink in order; rethrows what a worker or the sink threw.

@@ -355,6 +355,8 @@ TEST(ExportComtrade, ALongRecordStreamsTheBytesItAlwaysHad) {
     const std::string written = ComtradeDataText(*p, fitted);
     EXPECT_EQ(ReadWholeFile(dir.File("r.DAT")).value_or(Bytes{}),
               Bytes(written.begin(), written.end()));
+    // Made again in the line buffers those exports of other lines left behind: the same bytes.
+    EXPECT_EQ(BytesHash(ComtradeDataText(*p, d)), 0x510e2af065279eaull);
 }
 
 TEST(ExportComtrade, ALongRecordWhoseTimesStepBackKeepsItsBytes) {
