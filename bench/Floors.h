@@ -4,12 +4,13 @@
 // - Bytes made in memory: a copy of as many bytes into fresh memory (FreshCopy).
 // - A writer (floors::MeasureWriter): the bytes it wrote, written raw into a new file beside its
 //   own and flushed to the disk. That is the least any writer of those bytes must do, so the
-//   floor is the fastest of four ways to do it: the whole buffer in one write and then the
+//   floor is the fastest of five ways to do it: the whole buffer in one write and then the
 //   flush; the buffer a piece of 1 MB or of 8 MB at a time, each piece handed to the disk as
 //   it is written (so that the disk works while the rest is written) and then the flush; or
 //   pieces of 1 MB handed to the disk and flushed on a second thread while the next are written,
-//   one flush at a time, and then the last flush (a disk that writes nothing before it is asked
-//   to flush, as a virtual machine's may, then works while the rest is written). Each
+//   one flush at a time, from the first piece on or from the 16th MB on, and then the last flush
+//   (a disk that writes nothing before it is asked to flush, as a virtual machine's may, then
+//   works while the rest is written). Each
 //   iteration writes the file(s) with the writer and with every raw way, the writer first in one
 //   iteration and last in the next, each after the disk has taken everything written before, so
 //   that all meet the same machine and the same disk. Counters: "ratio" (the writer's time over the
@@ -43,12 +44,15 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/FileIO.h"
@@ -94,30 +98,29 @@ inline void SettleDisk(const std::string& folder) {
 }
 
 /// Writes `bytes` into a new file and flushes it to the disk: in one write when `piece` is 0,
-/// else in pieces of `piece` bytes, each handed to the disk as it is written and, with
-/// `flushBeside`, flushed on a second thread (one flush at a time: the pieces written while a
-/// flush runs go with the next). Returns the time it took [s].
+/// else in pieces of `piece` bytes, each handed to the disk as it is written and, once
+/// `flushFrom` bytes are written, flushed on a second thread (one flush at a time: the pieces
+/// written while a flush runs go with the next). Returns the time it took [s].
 inline double RawFlushedWrite(const std::string& path, const std::string& bytes, size_t piece,
-                              bool flushBeside = false) {
+                              size_t flushFrom = SIZE_MAX) {
     const auto t0 = Clock::now();
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return 0;
     // Bytes handed to the disk so far; one more than the file's when no more come.
     std::atomic<size_t> handedOn{0};
     std::thread flusher;
-    if (flushBeside && piece)
-        flusher = std::thread([&] {
-            for (size_t flushed = 0;;) {
-                const size_t upTo = handedOn.load();
-                if (upTo > bytes.size()) return;
-                if (upTo == flushed) {
-                    handedOn.wait(upTo);
-                    continue;
-                }
-                ::fdatasync(fd);
-                flushed = upTo;
+    const auto flush = [&] {
+        for (size_t flushed = 0;;) {
+            const size_t upTo = handedOn.load();
+            if (upTo > bytes.size()) return;
+            if (upTo == flushed) {
+                handedOn.wait(upTo);
+                continue;
             }
-        });
+            ::fdatasync(fd);
+            flushed = upTo;
+        }
+    };
     const auto handOn = [&](size_t end) {
         handedOn.store(end);
         handedOn.notify_one();
@@ -135,6 +138,7 @@ inline double RawFlushedWrite(const std::string& path, const std::string& bytes,
             ::sync_file_range(fd, static_cast<off_t>(done), static_cast<off_t>(end - done),
                               SYNC_FILE_RANGE_WRITE);
         done = end;
+        if (piece && !flusher.joinable() && done >= flushFrom) flusher = std::thread(flush);
         if (flusher.joinable()) handOn(done);
     }
     if (flusher.joinable()) {
@@ -164,18 +168,22 @@ void MeasureWriter(benchmark::State& state, const std::string& folder,
         bytes.push_back(FileText(f));
         size += static_cast<double>(bytes.back().size());
     }
-    constexpr size_t kPieces[] = {0, size_t(1) << 20, size_t(8) << 20, size_t(1) << 20};
+    // The ways: pieces, and bytes from which they are also flushed beside (none: SIZE_MAX).
+    constexpr size_t kMB = size_t(1) << 20;
+    constexpr std::pair<size_t, size_t> kWays[] = {
+        {0, SIZE_MAX}, {kMB, SIZE_MAX}, {8 * kMB, SIZE_MAX}, {kMB, 0}, {kMB, 16 * kMB}};
+    constexpr size_t kWayCount = std::size(kWays);
     double written = 0, floor = 0, cpu = 0;
     bool writerFirst = true;
     for (auto _ : state) {
         state.PauseTiming();
-        double raw[4] = {0, 0, 0, 0};
+        double raw[kWayCount] = {};
         const auto floors = [&] {
-            for (int way = 0; way < 4; ++way) {
+            for (size_t way = 0; way < kWayCount; ++way) {
                 SettleDisk(folder);
                 for (size_t i = 0; i < files.size(); ++i)
-                    raw[way] +=
-                        RawFlushedWrite(files[i] + ".raw", bytes[i], kPieces[way], way == 3);
+                    raw[way] += RawFlushedWrite(files[i] + ".raw", bytes[i], kWays[way].first,
+                                                kWays[way].second);
                 for (const std::string& f : files) std::remove((f + ".raw").c_str());
             }
         };
@@ -192,7 +200,7 @@ void MeasureWriter(benchmark::State& state, const std::string& folder,
         if (writerFirst) floors();
         state.ResumeTiming();
         written += seconds;
-        floor += std::min({raw[0], raw[1], raw[2], raw[3]});
+        floor += *std::min_element(raw, raw + kWayCount);
         writerFirst = !writerFirst;
         state.SetIterationTime(seconds);
     }

@@ -74,6 +74,9 @@ namespace {
 
 /// Bytes after which a long file is handed to the disk while it is still being written.
 constexpr size_t kHandOnBytes = size_t(1) << 20;
+/// The size from which a file is also flushed beside the writing: below it, each flush costs
+/// the disk more than the writing it lets go on saves.
+constexpr size_t kFlushBesideBytes = size_t(16) << 20;
 
 /// The end of a temporary file's name (before it a unique part, before that the target's name).
 constexpr const char* kTempSuffix = ".tmp~";
@@ -209,9 +212,10 @@ void AtomicFileWriter::Write(const void* data, size_t n) {
                           static_cast<off_t>(written_ - handedOn_), SYNC_FILE_RANGE_WRITE);
 #endif
         try {
-            if (handedOn_ == 0) flusher_ = std::make_unique<Flusher>(fd_);
+            if (!flusher_ && !noFlusher_ && written_ >= kFlushBesideBytes)
+                flusher_ = std::make_unique<Flusher>(fd_);
         } catch (const std::system_error&) {
-            // No thread: Commit flushes the whole file.
+            noFlusher_ = true;  // no thread: Commit flushes the whole file
         }
         if (flusher_) flusher_->Ask();
         handedOn_ = written_;

@@ -27,10 +27,11 @@ std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxSize = siz
 /// Commit (an error, an exception on the way) removes the temporary file and leaves the target
 /// as it was. A read-only target is refused, for root as well.
 ///
-/// Long files are handed to the disk while they are written, and flushed to it on a thread of
-/// their own as they grow, one flush at a time, so that Commit waits only for what came last. (A
-/// disk may write nothing it was handed before it is asked to flush, as a virtual machine's disk
-/// does: then the whole flush would be left to Commit.) An error of such a flush is Commit's.
+/// Long files are handed to the disk while they are written, and the longest are flushed to it
+/// on a thread of their own as they grow, one flush at a time, so that Commit waits only for what
+/// came last. (A disk may write nothing it was handed before it is asked to flush, as a virtual
+/// machine's disk does: then the whole flush would be left to Commit.) An error of such a flush
+/// is Commit's.
 class AtomicFileWriter {
 public:
     /// Creates the temporary file; throws WriteError (a read-only target, a folder that does
@@ -59,7 +60,8 @@ private:
     unsigned mode_ = 0644;
     size_t written_ = 0;
     size_t handedOn_ = 0;               // bytes handed to the disk before Commit
-    std::unique_ptr<Flusher> flusher_;  // from the first bytes handed on, where a thread can be had
+    std::unique_ptr<Flusher> flusher_;  // once the file is long, where a thread can be had
+    bool noFlusher_ = false;            // none could be had
 };
 
 /// How a file being written is flushed to the disk while it grows (fdatasync): 0, or -1 with

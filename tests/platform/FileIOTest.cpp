@@ -320,23 +320,26 @@ TEST(AtomicFileWriter, ALongFileIsFlushedAsItGrowsAndAFailedFlushFailsTheWrite) 
     const auto path = dir.File("long.prv");
     WriteFileAtomic(path, std::string("old"));
     const std::string piece(256 * 1024, 'x');
+    constexpr int kShort = 40, kLong = 80;  // pieces of a file of 10 MB and of 20 MB
 
-    // A short file: flushed once, by Commit.
+    // A short file (handed to the disk as it grows): flushed once, by Commit.
     {
         CountedFlushes flushes(0);
-        WriteFileAtomic(path, piece);
+        AtomicFileWriter w(path);
+        for (int i = 0; i < kShort; ++i) w.Write(piece);
+        w.Commit();
         EXPECT_EQ(flushes.Count(), 0);
     }
     // A long one: flushed while it is written, whole.
     {
         CountedFlushes flushes(0);
         AtomicFileWriter w(path);
-        for (int i = 0; i < 24; ++i) w.Write(piece);
+        for (int i = 0; i < kLong; ++i) w.Write(piece);
         EXPECT_TRUE(flushes.WaitForOne());
         w.Commit();
     }
     const std::string written = Content(path);
-    EXPECT_EQ(written.size(), 24 * piece.size());
+    EXPECT_EQ(written.size(), kLong * piece.size());
     EXPECT_EQ(written.find_first_not_of('x'), std::string::npos);
 
     // A flush that fails while the file grows (a disk found full as it takes the bytes): the
@@ -346,7 +349,7 @@ TEST(AtomicFileWriter, ALongFileIsFlushedAsItGrowsAndAFailedFlushFailsTheWrite) 
     for (const int error : {ENOSPC, EIO}) {
         CountedFlushes flushes(error);
         AtomicFileWriter w(path);
-        for (int i = 0; i < 24; ++i) w.Write(piece);
+        for (int i = 0; i < kLong; ++i) w.Write(piece);
         ASSERT_TRUE(flushes.WaitForOne());
         try {
             w.Commit();
