@@ -109,16 +109,6 @@ std::optional<TMinMax> ValueExtremes(const TStoredExtremes& s, double A, double 
     return TMinMax{lo, hi, minAbs, false};
 }
 
-/// The first of two extremes widened by the second.
-TMinMax Widened(TMinMax m, const TMinMax& by) {
-    if (by.Empty) return m;
-    if (m.Empty) return by;
-    m.Min = std::min(m.Min, by.Min);
-    m.Max = std::max(m.Max, by.Max);
-    m.MinAbs = std::min(m.MinAbs, by.MinAbs);
-    return m;
-}
-
 }  // namespace
 
 TMinMax TCurveValues::Column::BitRange(size_t first, size_t last) const {

@@ -202,9 +202,7 @@ TMinMax TMinMaxPyramid::RangeOf(size_t size, size_t first, size_t last, TChunkFn
     const size_t A = (a + kFirstBlock - 1) / kFirstBlock, B = b / kFirstBlock;
     samples(a, A * kFirstBlock);
     samples(B * kFirstBlock, b);
-    const TMinMax blocks = BlockRange(A, B);
-    if (!blocks.Empty) g.Blocks(&blocks.Min, &blocks.Max, &blocks.MinAbs, 0, 1);
-    return g.Result();
+    return Widened(g.Result(), BlockRange(A, B));
 }
 
 TMinMax TMinMaxPyramid::BlockRange(size_t a, size_t b) const {

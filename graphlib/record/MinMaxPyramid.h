@@ -16,6 +16,7 @@
 // The levels can be built at once (Build) or while the samples are being produced, block by
 // block (Begin, Add, End), so that a loader touches its samples once.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -29,6 +30,16 @@ struct TMinMax {
     double MinAbs = 0;  // smallest |value|
     bool Empty = true;
 };
+
+/// m widened by the extremes of `by` (either may be empty).
+inline TMinMax Widened(TMinMax m, const TMinMax& by) {
+    if (by.Empty) return m;
+    if (m.Empty) return by;
+    m.Min = std::min(m.Min, by.Min);
+    m.Max = std::max(m.Max, by.Max);
+    m.MinAbs = std::min(m.MinAbs, by.MinAbs);
+    return m;
+}
 
 class TMinMaxPyramid {
 public:
