@@ -504,19 +504,11 @@ void TMrzsRun::GoAgainFromStop() {
     if (word == TStopWord::Ended) return;
     if (word == TStopWord::NotStopped) {
         // Nothing begins over a step the test set runs on: the line lost every send of the
-        // stop. The run ends with the link's box as its own, which says what the test set
-        // answered to the run's own stop: one that took it is stopped.
-        if (TDataModuleCom* link = DataModuleCom) {
-            endBoxHold_.emplace(*link);
-            link->SendStopCommand();
-            link->AwaitStopWord();
-        }
-        if (!*alive) return;
-        if (!Running) {
-            endBoxHold_.reset();  // ended meanwhile (its Stop): the link says what it found
-            return;
-        }
-        CutRun(StopNotTakenHeadline(), true, true);
+        // stop. The run ends at once with the link's box as its own, which says what the test
+        // set answered to the stop of the run's end: one that took it is stopped.
+        if (!Running) return;
+        if (TDataModuleCom* link = DataModuleCom) endBoxHold_.emplace(*link);
+        CutRun(kLineNoiseText, true, true);
         return;
     }
     if (!TestSetAnswers(DataModuleCom)) {
@@ -1094,11 +1086,16 @@ std::string TMrzsRun::EndReportText(const TEndReport& r, const std::string& rest
     // took a stop since (the one of the run's end, once its check has ended), which this box
     // then says stopped.
     bool stoppedSince = false;
+    std::string notTaken;
     if (TDataModuleCom* link = DataModuleCom; link && r.StopNotTaken) {
-        if (link->StopUnconfirmed()) link->AwaitStopWord();
+        // Decided on the test set's answer to the stop of the run's end, not once the check
+        // has sent it again: outputs that may be on are said at once.
+        if (link->StopUnconfirmed()) link->AwaitStopAnswer();
         stoppedSince = link->TakeStoppedAfterAll();
+        if (!stoppedSince && r.Cause == kLineNoiseText) notTaken = StopNotTakenHeadline();
     }
     const std::string cause = stoppedSince                    ? std::string(kLineNoiseText)
+                              : !notTaken.empty()             ? notTaken
                               : r.Cause == kRelayNotResetText ? RelayNotResetHeadline()
                               : r.Cause == kNoLinkText        ? LinkCutHeadline()
                                                               : r.Cause;

@@ -18,8 +18,6 @@ namespace {
 
 /// The test set reports its status on its own after this long without a report.
 constexpr int64_t kOwnStatusMs = 500;
-/// The six outputs, bit k = Ua..Ic.
-constexpr uint8_t kAllOutputs = 0x3F;
 /// How often a stop's check looks at its wait.
 constexpr int kStopCheckTickMs = 10;
 /// How often the link looks whether the test set fell silent.
@@ -108,9 +106,12 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
     settings_.Attach(std::move(line));
     silenceTimer_.OnTimer = [this] {
         const bool portUp = !PortUnusable && dComPort.IsOpen();
-        if (silence_.FallenSilent(
-                {loop_->NowMs(), portUp && dComPort.InBuffUsed() > 0, Downloading || streaming_}))
-            TestSetSilent();
+        if (!silence_.FallenSilent({loop_->NowMs(), portUp && dComPort.InBuffUsed() > 0})) return;
+        if (loading_ || Downloading || streaming_) {
+            SilentWhileLineHeld();
+            return;
+        }
+        TestSetSilent();
     };
 
     dComPort.OnData = [this](const uint8_t* d, size_t n) { OnPortData(d, n); };
@@ -529,11 +530,15 @@ TBringBack::Steps TDataModuleCom::BringBackSteps() {
         // the runs wait for the answer they asked for, and whatever is sent meanwhile (a Stop
         // pressed) stays off the line: any byte would keep the stream alive.
         FlagGuard streaming(streaming_);
+        const uint64_t silences = silences_;
         {
             FlagGuard silence(silent_);
             // What is still queued would go into the stream too.
             dComPort.FlushOutBuffer();
-            loop_->Delay(static_cast<unsigned>(std::max(0, StreamDropMs)));
+            // A test set that says nothing meanwhile is gone (its statuses come while the
+            // program keeps silent): found as it is anywhere, not after the silence.
+            if (!DelayUnlessSilent(static_cast<unsigned>(std::max(0, StreamDropMs)), silences))
+                return false;
         }
         if (PortUnusable || !dComPort.IsOpen()) return false;
         // The stream has been dropped, and the stop is a command again.
@@ -639,8 +644,9 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
             return;
         case CmdLaunch:
         case CmdLaunchPlayback:
-            startUnreported_ = true;        // its regime start (or run reset) is to come
-            stops_.OutputsOn(kAllOutputs);  // what the regime plays is its own
+            startUnreported_ = true;  // its regime start (or run reset) is to come
+            // What the regime plays is the last download's: the outputs it drives.
+            stops_.OutputsOn(loadedOutputs_);
             [[fallthrough]];
         case CmdWaveform:
         case CmdWaveformTimed:
@@ -724,6 +730,31 @@ void TDataModuleCom::StopCheckTimer() {
     }
 }
 
+void TDataModuleCom::SilentWhileLineHeld() {
+    // A download (its stream, its pauses, its wait for the load) or a bring-back's silence holds
+    // the line: it stops where it stands (SilentSince) and ends as one the link cut, its run's
+    // one box saying so. The link is lost now: the main window says so at once.
+    ++silences_;
+    MarkLinkLost();
+    if (stops_.Pending()) {
+        stops_.Drop();
+        boxes_.SaySilentStop();
+    }
+}
+
+bool TDataModuleCom::SilentSince(uint64_t silences) const {
+    return silences_ != silences;
+}
+
+bool TDataModuleCom::DelayUnlessSilent(unsigned ms, uint64_t silences) {
+    const int64_t end = loop_->NowMs() + ms;
+    while (loop_->NowMs() < end) {
+        loop_->Delay(static_cast<unsigned>(std::min<int64_t>(end - loop_->NowMs(), 50)));
+        if (SilentSince(silences)) return false;
+    }
+    return true;
+}
+
 void TDataModuleCom::TestSetSilent() {
     // The run under way (a point, its pause, a question over it) ends with its box, which says
     // the link lost with what it may hold; the stop that ended a run says it otherwise; with
@@ -764,6 +795,18 @@ bool TDataModuleCom::AwaitStopWord(const std::function<bool()>& goesOn) {
         if (goesOn && !goesOn()) return false;
     }
     return true;
+}
+
+bool TDataModuleCom::AwaitStopAnswer() {
+    const uint64_t answers = stops_.Answers();
+    // One round of the check: the answer, or no answer in time (the link lost).
+    const int64_t limit = 2 * (AnswerLimitMs + LineLoopMs() + kOwnStatusMs);
+    const int64_t start = loop_->NowMs();
+    const StopBoxHold hold(*this);
+    while (stops_.Pending() && stops_.Answers() == answers && !PortUnusable &&
+           loop_->NowMs() - start < limit)
+        loop_->Delay(kStopWordStepMs);
+    return !stops_.Pending() || stops_.Answers() != answers;
 }
 
 std::string TDataModuleCom::TakeNotStoppedText() {
@@ -845,6 +888,8 @@ TDataModuleCom::WaitResult TDataModuleCom::WaitForSpace(size_t bytes, unsigned s
     while (dComPort.OutBuffFree() < bytes) {
         if (!dComPort.IsOpen()) throw SerialPortError("the test-set port is closed");
         loop_->Delay(step);
+        // A test set that fell silent takes no more of the stream: it stops here.
+        if (streaming_ && SilentSince(streamSilences_)) return WaitResult::Stalled;
         if (checkAbort && (DownloadAborted || !Downloading)) return WaitResult::Aborted;
         const size_t free = dComPort.OutBuffFree();
         if (free > best) {
@@ -875,7 +920,8 @@ bool TDataModuleCom::Stalled() {
     // What is still queued would reach the test set as a cut stream whenever the port moves.
     dComPort.FlushOutBuffer();
     FailDownload();
-    MarkLinkLost();
+    // A test set found silent meanwhile counts as lost already.
+    if (!SilentSince(streamSilences_)) MarkLinkLost();
     return false;
 }
 
@@ -892,6 +938,11 @@ bool TDataModuleCom::DownloadLoaded(const Bytes& stream, uint8_t command,
                                     const TDownloadProgress* progress) {
     loadSpoiled_ = false;
     if (stream.empty()) return true;
+    // From its first byte to its load's report the download holds the line: a test set that
+    // falls silent meanwhile ends it where it stands.
+    FlagGuard loading(loading_);
+    streamSilences_ = silences_;
+    loadedOutputs_ = StreamOutputs(command, stream);
     // Nothing is loaded into a test set that may lack the settings the program sent it: the
     // run says what it did not take in its one box.
     if (!settings_.AwaitHeld()) {
@@ -958,7 +1009,7 @@ TDataModuleCom::StreamResult TDataModuleCom::SendStream(const Bytes& stream, uin
         const PortionsResult sent = SendPortions(stream, progress);
         if (sent == PortionsResult::Stalled) return StreamResult::Cut;
         if (sent == PortionsResult::Sent) {
-            loop_->Delay(55);
+            if (!DelayUnlessSilent(55, streamSilences_)) return StreamResult::Cut;
             if (WaitForSpace(composite ? 1 : endSequence.size(), 5, false) != WaitResult::Ready)
                 return StreamResult::Cut;
             Downloading = false;
@@ -974,7 +1025,7 @@ TDataModuleCom::StreamResult TDataModuleCom::SendStream(const Bytes& stream, uin
             DownloadAborted = true;
             Downloading = false;
             SendByte(CmdCompositeEnd);
-            loop_->Delay(4000);
+            if (!DelayUnlessSilent(4000, streamSilences_)) return StreamResult::Cut;
         } else {
             // Abort: the end sequence and the stop command.
             if (WaitForSpace(endSequence.size() + 1, 5, false) != WaitResult::Ready)
@@ -1011,7 +1062,9 @@ TDataModuleCom::LoadResult TDataModuleCom::AwaitLoad(const Bytes& stream, uint8_
     const uint64_t replies = replyCount_;
     if (!AwaitAnswer(
             [&] { return lastLoaded_.has_value() || loadReportLost_ || loadGone_ || cancelled(); }))
-        return PortUnusable || replyCount_ == replies ? LoadResult::Silent : LoadResult::NotLoaded;
+        return PortUnusable || replyCount_ == replies || SilentSince(streamSilences_)
+                   ? LoadResult::Silent
+                   : LoadResult::NotLoaded;
     if (cancelled()) return cancel();
     if (!lastLoaded_ || loadGone_) return LoadResult::NotLoaded;
     const TStreamLoadedReply& loaded = *lastLoaded_;
@@ -1036,7 +1089,9 @@ TDataModuleCom::LoadResult TDataModuleCom::AwaitLoad(const Bytes& stream, uint8_
             return regimeStarts_ != starts || !startUnreported_ || loadReportLost_ || loadGone_ ||
                    cancelled();
         }))
-        return PortUnusable || replyCount_ == before ? LoadResult::Silent : LoadResult::NotLoaded;
+        return PortUnusable || replyCount_ == before || SilentSince(streamSilences_)
+                   ? LoadResult::Silent
+                   : LoadResult::NotLoaded;
     if (cancelled()) return cancel();
     return regimeStarts_ != starts && !loadGone_ ? LoadResult::Loaded : LoadResult::NotLoaded;
 }
@@ -1046,7 +1101,7 @@ bool TDataModuleCom::AwaitAnswer(const std::function<bool()>& come) {
     // test set still receiving the stream, its end has not reached it yet.
     int64_t since = loop_->NowMs();
     while (!come()) {
-        if (PortUnusable) return false;
+        if (PortUnusable || SilentSince(streamSilences_)) return false;
         since = std::max(since, receivingSeenMs_);
         if (dComPort.OutBuffUsed() > 0) since = loop_->NowMs();
         if (loop_->NowMs() - since >= AnswerLimitMs + LineLoopMs()) return false;

@@ -406,6 +406,11 @@ public:
     /// waits went meanwhile. The link's box that the test set did not stop waits as long: it is
     /// the waiting run's to show.
     bool AwaitStopWord(const std::function<bool()>& goesOn = {});
+    /// Waits (the windows alive) only until the test set has answered the stop last sent: it
+    /// took it, or its status shows it did not (the check sends it again meanwhile, and says
+    /// later what the test set did), or the link is lost. A run whose stop the test set did
+    /// not take decides its box so, at once. False when no answer came.
+    bool AwaitStopAnswer();
     /// Loop time the last stop went out (the check's sends again included); 0 before any.
     int64_t LastStopSentMs() const { return lastStopSentMs_; }
     /// While one lives, the link's box that the test set did not stop waits for the run that
@@ -677,6 +682,20 @@ private:
     /// The test set fell silent: the link is lost, a run under way ends with its box, and the
     /// outputs it may hold are said.
     void TestSetSilent();
+    /// The same while a download or a bring-back holds the line: the link is lost, and what
+    /// holds the line stops where it stands and ends as a cut link ends it.
+    void SilentWhileLineHeld();
+    /// Whether the test set was found fallen silent since `silences` was counted.
+    bool SilentSince(uint64_t silences) const;
+    /// Waits `ms` (the windows alive); false as soon as the test set is found fallen silent
+    /// since `silences` was counted.
+    bool DelayUnlessSilent(unsigned ms, uint64_t silences);
+    // A download runs, from its first byte to the report of its load, and the silences counted
+    // when it began.
+    bool loading_ = false;
+    uint64_t streamSilences_ = 0;
+    // The outputs the last download's regime drives when it plays (bit k = Ua..Ic).
+    uint8_t loadedOutputs_ = 0x3F;
     // Stops sent to a running test set whose regime-end report has not come, whether the test
     // set runs as its reports say, and a run it began with such a stop unanswered.
     int stopsUnanswered_ = 0;

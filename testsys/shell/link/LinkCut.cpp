@@ -90,18 +90,22 @@ TStopWord PauseAfterStop(TDataModuleCom* link, unsigned pauseMs,
     // The check's box, if it comes to one, is the run's.
     const TDataModuleCom::StopBoxHold hold(*link);
     EventLoop& loop = AppLoop();
-    // The pause in slices, so that a run that ends meanwhile (its Stop) lets its hold go at once.
+    const auto notStopped = [&] { return link->NotStoppedUnsaid() || link->NotStoppedTold(); };
+    // The pause in slices, so that a run that ends meanwhile (its Stop) lets its hold go at once,
+    // and one whose stop the test set took none of ends as soon as the check says so: outputs
+    // that may be on are not left unsaid for the rest of the pause.
     const auto rest = [&](int64_t ms) {
         for (const int64_t end = loop.NowMs() + ms; loop.NowMs() < end;) {
             const int64_t slice = std::min<int64_t>(end - loop.NowMs(), kPauseSliceMs);
             if (!pause(static_cast<unsigned>(slice))) return false;
+            if (notStopped()) return true;
         }
         return true;
     };
     for (int64_t wait = pauseMs;;) {
         if (wait > 0 && !rest(wait)) return TStopWord::Ended;
-        if (!link->AwaitStopWord(goesOn)) return TStopWord::Ended;
-        if (link->NotStoppedUnsaid() || link->NotStoppedTold()) return TStopWord::NotStopped;
+        if (!notStopped() && !link->AwaitStopWord(goesOn)) return TStopWord::Ended;
+        if (notStopped()) return TStopWord::NotStopped;
         // The relay rests from the stop the test set took, at the latest the last that went.
         wait = link->LastStopSentMs() + pauseMs - loop.NowMs();
         if (wait <= 0) return TStopWord::Go;
@@ -121,10 +125,10 @@ void EndStopNotTaken(const std::string& what, const std::function<void()>& stopR
     std::optional<TDataModuleCom::StopBoxHold> hold;
     if (DataModuleCom) hold.emplace(*DataModuleCom);
     // The box is the run's from here, whatever the test set does while the run ends. Its text
-    // is decided once the check of the run's last stop has ended, its sends again included: it
-    // says what the test set answered last, and one that took any of them is stopped.
+    // is decided once the test set answered the run's last stop: one that took it is stopped;
+    // one that did not is said so now, the check sending it again meanwhile.
     stopRun();
-    if (DataModuleCom) DataModuleCom->AwaitStopWord();
+    if (DataModuleCom) DataModuleCom->AwaitStopAnswer();
     ShowWarning(HeadlineAndWhat(StopNotTakenHeadline(), what));
 }
 

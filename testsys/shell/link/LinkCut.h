@@ -73,8 +73,8 @@ enum class TStopWord {
 /// runs within it; after it the run waits only until the test set has taken the stop (a slow
 /// line adds at most its loop time), while `goesOn` says that it goes on. A stop the link had to
 /// send again gives the relay its rest anew: the pause runs on until `pauseMs` after that send.
-/// The link's box that the test set did not stop is held meanwhile: with NotStopped it is the
-/// run's box.
+/// The link's box that the test set did not stop is held meanwhile: with NotStopped, returned
+/// as soon as the check says so (the rest of the pause not waited), it is the run's box.
 TStopWord PauseAfterStop(TDataModuleCom* link, unsigned pauseMs,
                          const std::function<bool(unsigned ms)>& pause,
                          const std::function<bool()>& goesOn);
@@ -84,7 +84,7 @@ TStopWord PauseAfterStop(TDataModuleCom* link, unsigned pauseMs,
 /// with the outputs that may be on when it was not shown yet.
 std::string StopNotTakenHeadline();
 /// Ends a run at a stop the test set took none of: `stopRun` ends it (its stop goes once more),
-/// then, once the check of that stop has ended (the link's sends again included), one warning
+/// then, once the test set answered that stop (TDataModuleCom::AwaitStopAnswer), one warning
 /// box, StopNotTakenHeadline and on a line of its own what was cut. The link's boxes wait
 /// meanwhile: that the test set stopped later is said after it.
 void EndStopNotTaken(const std::string& what, const std::function<void()>& stopRun);

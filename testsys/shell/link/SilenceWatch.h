@@ -7,8 +7,9 @@
 // asks the test set anything (a run between its questions, a pause between points, a box
 // standing, a question, after a stop), and says the silence once, the moment it is known: the
 // run under way ends with its box, and outputs the test set may hold are named. Bytes that
-// arrived and wait to be read are something; a download's and a bring-back's own waits judge
-// the test set while they hold the line.
+// arrived and wait to be read are something. A download's stream and a bring-back's silence
+// change nothing of it: the test set reports while it takes a stream and while the program says
+// nothing, so one silent then is gone too, and the stream stops at once.
 
 #include <cstdint>
 
@@ -30,7 +31,6 @@ public:
     struct Now {
         int64_t Ms = 0;         ///< the link's loop time
         bool Arriving = false;  ///< bytes arrived at the port and wait to be read
-        bool LineHeld = false;  ///< a download or a bring-back holds the line and judges it
     };
     /// Whether the test set has fallen silent now: true once per silence, until it is heard
     /// again.

@@ -123,6 +123,7 @@ void TStopConfirmation::Judge(const TStatusReply& r, int64_t nowMs, int64_t loop
     // the stop left the test set before it took that, and the stop after it: it tells nothing.
     if (startAwaited) return;
     if (afterStop) {
+        ++answers_;
         if (runs)
             check_.Running = true;  // something runs after the stop: it goes again
         else
@@ -130,6 +131,7 @@ void TStopConfirmation::Judge(const TStatusReply& r, int64_t nowMs, int64_t loop
         return;
     }
     if (!answer) return;
+    ++answers_;
     if (check_.Base < 0 && !runs) {
         // No count known yet (the port opened a moment before): its answer tells.
         Confirmed();

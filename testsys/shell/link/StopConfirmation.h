@@ -108,6 +108,9 @@ public:
     Step Tick(const Now& now);
     /// Whether a stop waits for the test set's word.
     bool Pending() const { return check_.Pending; }
+    /// How many answers the checks have had so far: statuses that told whether the test set
+    /// took the stop last sent (it goes again when not, and is said not taken after the last).
+    uint64_t Answers() const { return answers_; }
 
     // ---- the boxes ----
     enum class Box {
@@ -156,6 +159,7 @@ private:
         bool Opening = false;       // sent while the program ran nothing and had said nothing
         bool FoundRunning = false;  // a status during it showed a regime running
     } check_;
+    uint64_t answers_ = 0;
     Box box_ = Box::None;
     uint8_t boxOutputs_ = 0;
     // The outputs that may be on at a test set that fell silent (or its port went) during a

@@ -1,9 +1,11 @@
 #include "testsys/shell/link/TestSetPacking.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "graphlib/core/NumericUtils.h"
 #include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/settings/Settings.h"
 
 namespace {
@@ -171,4 +173,64 @@ Bytes DCOutputBlock(const Bytes& sample, bool live) {
     out[0] = live ? OutputFlagLive : 0;
     for (size_t k = 0; k < 12 && k < sample.size(); ++k) out[1 + k] = sample[k];
     return out;
+}
+
+namespace {
+
+/// The outputs with a code other than zero in a 12-byte sample.
+uint8_t SampleOutputs(const uint8_t* sample) {
+    uint8_t on = 0;
+    for (int k = 0; k < 6; ++k)
+        if (sample[2 * k] != 0 || sample[2 * k + 1] != 0) on |= static_cast<uint8_t>(1u << k);
+    return on;
+}
+
+/// The outputs of the samples from `pos` up to the waveform end sequence (or the stream's end);
+/// `pos` is left behind the end sequence, at the stream's size when there is none.
+uint8_t WaveformOutputs(const Bytes& stream, size_t& pos) {
+    const auto& end = WaveformEndSequence();
+    uint8_t on = 0;
+    for (; pos + SampleSize <= stream.size(); pos += SampleSize) {
+        if (pos + end.size() <= stream.size() &&
+            std::equal(end.begin(), end.end(), stream.begin() + static_cast<long>(pos))) {
+            pos += end.size();
+            return on;
+        }
+        on |= SampleOutputs(stream.data() + pos);
+    }
+    pos = stream.size();
+    return on;
+}
+
+}  // namespace
+
+uint8_t StreamOutputs(uint8_t command, const Bytes& stream) {
+    constexpr uint8_t kAll = 0x3F;
+    size_t pos = 0;
+    if (command != CmdCompositeRegime) return WaveformOutputs(stream, pos);
+    // Records: 55 AC block, T, dT, contact mask; 5A sample, T, dT, contact mask; AA samples,
+    // the end sequence, a contact mask u16 and the trailer.
+    uint8_t on = 0;
+    while (pos < stream.size()) {
+        const uint8_t kind = stream[pos++];
+        if (kind == 0x55) {
+            if (pos + ACOutputBlockSize + 12 > stream.size()) return kAll;
+            for (int k = 0; k < 6; ++k) {
+                const size_t at = pos + 1 + 8 * static_cast<size_t>(k);
+                if (stream[at] != 0 || stream[at + 1] != 0) on |= static_cast<uint8_t>(1u << k);
+            }
+            pos += ACOutputBlockSize + 12;
+        } else if (kind == 0x5A) {
+            if (pos + SampleSize + 12 > stream.size()) return kAll;
+            on |= SampleOutputs(stream.data() + pos);
+            pos += SampleSize + 12;
+        } else if (kind == 0xAA) {
+            on |= WaveformOutputs(stream, pos);
+            pos += 2 + CompositeWaveTrailer().size();
+            if (pos > stream.size()) return kAll;
+        } else {
+            return kAll;
+        }
+    }
+    return on;
 }

@@ -101,3 +101,8 @@ TACOutputBlock DecodeACOutputBlock(const TOutputScaling& s, const uint8_t* block
 
 /// The DC output block: flags, then the 12-byte sample.
 Bytes DCOutputBlock(const Bytes& sample, bool live);
+
+/// The outputs (bit k = Ua..Ic) that a download stream puts on when it plays: those with a
+/// value other than zero in a sample of a waveform (05, 06), in a composite's steady AC
+/// (magnitude), DC or waveform steps (07). All six for a composite whose records do not decode.
+uint8_t StreamOutputs(uint8_t command, const Bytes& stream);

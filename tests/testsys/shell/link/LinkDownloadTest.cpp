@@ -183,22 +183,41 @@ TEST_F(DownloadFixture, ConfigurationRequestWaitsForTheEndOfAStream) {
 }
 
 TEST_F(DownloadFixture, StalledLineAbortsTheDownloadLosingTheLinkAndKeepsTheLoopRunning) {
-    emulator.StallLine(true);  // the line stops outright
-    int ticks = 0;
-    Timer alive(
-        100, [&] { ++ticks; }, &loop);
-    alive.SetEnabled(true);
-    const int64_t start = loop.NowMs();
-    EXPECT_FALSE(link->DownloadWaveform(SineStream(20000), CmdWaveform));
-    const int64_t took = loop.NowMs() - start;
-    EXPECT_GE(took, link->StallTimeoutMs);
-    EXPECT_LT(took, link->StallTimeoutMs + 1000);
-    EXPECT_GE(ticks, took / 100 - 1);  // the windows stayed alive during the wait
-    ExpectStoppedState();
-    // The run that downloaded tells the user; the link only counts as lost.
-    EXPECT_TRUE(messages.Texts().empty());
-    EXPECT_FALSE(link->Connected);
-    EXPECT_EQ(link->dComPort.OutBuffFree(), link->dComPort.OutputBufferSize);  // nothing stale left
+    // The line stops outright: a test set that holds it says nothing either, and is found
+    // silent within 2 s of its last report; one that takes nothing more but reports on is
+    // given up once the port's output has not moved for the stall time.
+    for (const bool reporting : {false, true}) {
+        SCOPED_TRACE(reporting ? "the test set reports" : "the test set silent");
+        if (reporting)
+            emulator.Paused = true;
+        else
+            emulator.StallLine(true);
+        int ticks = 0;
+        Timer alive(
+            100, [&] { ++ticks; }, &loop);
+        alive.SetEnabled(true);
+        const int64_t start = loop.NowMs();
+        EXPECT_FALSE(link->DownloadWaveform(SineStream(20000), CmdWaveform));
+        const int64_t took = loop.NowMs() - start;
+        if (reporting) {
+            EXPECT_GE(took, link->StallTimeoutMs);
+            EXPECT_LT(took, link->StallTimeoutMs + 1000);
+        } else {
+            EXPECT_LE(loop.NowMs() - emulator.LastSentMs(), 2000);
+        }
+        EXPECT_GE(ticks, took / 100 - 1);  // the windows stayed alive during the wait
+        ExpectStoppedState();
+        // The run that downloaded tells the user; the link only counts as lost.
+        EXPECT_TRUE(messages.Texts().empty());
+        EXPECT_FALSE(link->Connected);
+        // Nothing stale left.
+        EXPECT_EQ(link->dComPort.OutBuffFree(), link->dComPort.OutputBufferSize);
+        if (reporting) break;
+        emulator.StallLine(false);
+        ASSERT_TRUE(Connect(10000));
+        ASSERT_TRUE(RunBeforeSettled());
+        link->ComTimer.SetEnabled(false);
+    }
 }
 
 TEST_F(DownloadFixture, VanishingTestSetEndsTheDownloadWithoutSendingMore) {
@@ -555,4 +574,92 @@ TEST_F(DownloadFixture, ATestSetSwitchedOffAndOnInAStreamGetsItsConfigurationOnc
     link->StopOutput();
     ASSERT_TRUE(RunBeforeSettled());
     EXPECT_FALSE(link->Restart().Pending());
+}
+
+TEST_F(DownloadFixture, ATestSetSilentDuringALongDownloadIsFoundWithin2sAndTheStreamStops) {
+    // 240 kB at 115200 baud take 25 s. The test set falls silent (its reports stop) 2 s into
+    // the stream, into a composite's, or as the stream ends and its load is awaited: the link
+    // is lost within 2 s of its last report, the stream stops then (what the port and the line
+    // held goes on, nothing more), the download fails for its run to say so, and no box of the
+    // link's own comes. Back, the test set gets the stop owed it and holds nothing of it.
+    struct Case {
+        const char* name;
+        uint8_t command;
+        int silentAfterMs;  // -1: once the stream has ended
+    };
+    for (const Case c : {Case{"in a waveform's stream", CmdWaveform, 2000},
+                         Case{"in a composite's stream", CmdCompositeRegime, 2000},
+                         Case{"awaiting the load", CmdWaveform, -1}}) {
+        SCOPED_TRACE(c.name);
+        emulator.LineRate = 9600;
+        const Bytes stream =
+            c.command == CmdCompositeRegime ? ThreeStepComposite(20000) : SineStream(20000);
+        int64_t lostAt = -1;
+        link->OnLinkState = [&] {
+            if (!link->Connected && lostAt < 0) lostAt = loop.NowMs();
+        };
+        int model = 0;
+        if (c.silentAfterMs >= 0)
+            At(c.silentAfterMs, [&] { emulator.Mute = true; });
+        else
+            model = emulator.AddModel([&] {
+                if (!emulator.Receiving() && emulator.StreamsLoaded().size() > 0)
+                    emulator.Mute = true;
+            });
+        const size_t loads = emulator.StreamsLoaded().size();
+        const int64_t start = loop.NowMs();
+        link->RegimeActive = true;
+        const bool loaded = c.command == CmdCompositeRegime
+                                ? link->DownloadComposite(stream)
+                                : link->DownloadWaveform(stream, c.command);
+        if (model) emulator.RemoveModel(model);
+        const int64_t silentFrom = emulator.LastSentMs();
+        EXPECT_FALSE(loaded);
+        ASSERT_GE(lostAt, 0);
+        EXPECT_LE(lostAt - silentFrom, 2000);
+        EXPECT_LE(loop.NowMs() - lostAt, 100);
+        if (c.silentAfterMs >= 0) {
+            EXPECT_LT(loop.NowMs() - start, 6000);
+        }
+        ExpectStoppedState();
+        EXPECT_FALSE(link->Connected);
+        EXPECT_FALSE(link->LoadSpoiled());
+        EXPECT_EQ(link->dComPort.OutBuffUsed(), 0u);
+        const uint64_t taken = emulator.Received().size();
+        loop.Advance(3000);
+        EXPECT_TRUE(messages.Texts().empty());
+        if (c.silentAfterMs >= 0) {
+            // What the kernel held of the stream arrived; nothing went after it.
+            EXPECT_LT(emulator.Received().size() - taken, 8192u);
+            EXPECT_EQ(emulator.StreamsLoaded().size(), loads);
+        }
+        emulator.Mute = false;
+        ASSERT_TRUE(Connect(10000));
+        ASSERT_TRUE(RunBeforeSettled());
+        EXPECT_FALSE(emulator.Running());
+        EXPECT_FALSE(emulator.Loaded());
+        link->OnLinkState = nullptr;
+        link->ComTimer.SetEnabled(false);
+    }
+}
+
+TEST_F(DownloadFixture, AHarmonicRegimeCutBySilenceNamesOnlyTheOutputsItDrives) {
+    // A harmonic regime on Ua and Ib plays, launched by the link; the test set falls silent:
+    // the outputs it may hold are those two, not the six.
+    Bytes stream;
+    int pos = 0;
+    for (size_t i = 0; i < 2000; ++i) {
+        const double v = -50 * std::sin(2 * M_PI * 50 * i * DeviceSamplePeriod);
+        PackSample(stream, pos, v, 0, 0, 0, v / 10, 0);
+    }
+    link->RegimeActive = true;
+    ASSERT_TRUE(link->DownloadWaveform(stream, CmdWaveform));
+    ASSERT_TRUE(emulator.Running());
+    emulator.Mute = true;
+    ASSERT_TRUE(Await(
+        loop, [&] { return messages.Count() > 0; }, "the box", 5000));
+    loop.Advance(1000);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  "Нет связи с устройством!\nМогут оставаться включёнными выходы: Ua, Ib."});
 }

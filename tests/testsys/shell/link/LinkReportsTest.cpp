@@ -810,40 +810,57 @@ TEST_F(ReportsFixture, ARunsPauseRunsFromTheStopTheTestSetTookAndNothingBeginsOv
         }
 }
 
-TEST_F(ReportsFixture, ARunThatEndsInItsPauseLetsTheLinksBoxGoAtOnce) {
-    // The line loses every stop, the one before a run's pause of 10 s included: the link finds
-    // the test set running on within the pause, and its box waits for the run, whose box it
-    // would be. The user stops the run 3 s into the pause: the run goes at once, and the link's
-    // box comes with it, not when the pause would have ended. The line good again, the test
-    // set is stopped and said so.
+TEST_F(ReportsFixture, AStopTheTestSetTookNoneOfIsSaidWithin2sWhateverThePauseAfterIt) {
+    // The line loses every stop, the one before a run's pause of 10 s included, on a good line
+    // and on one whose reports come 300 ms late. The run learns that the test set runs on as
+    // soon as the check has sent the stop again, not when its pause would end, and ends with
+    // the link's box as its own: the line's noise, the outputs that may be on, what was cut;
+    // or the user stops the run early in its pause, and the link's box comes with its end.
+    // Either within 2 s of the stop. The line good again, the test set is stopped and said so.
     link->ComTimer.SetEnabled(false);
-    ASSERT_TRUE(CurrentOutputApplied());
-    emulator.LoseCommands(CmdStop, 1000);
-    link->StopOutput();
-    const int64_t stoppedMs = loop.NowMs();
-    bool goesOn = true;
-    Timer userStop(3000, {}, &loop);
-    userStop.OnTimer = [&] {
-        userStop.SetEnabled(false);
-        goesOn = false;
-    };
-    userStop.SetEnabled(true);
-    const TStopWord word = PauseAfterStop(
-        link.get(), 10000,
-        [&](unsigned ms) {
-            AppLoop().Delay(ms);
-            return goesOn;
-        },
-        [&] { return goesOn; });
-    EXPECT_EQ(word, TStopWord::Ended);
-    EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
-    ASSERT_TRUE(Await(
-        loop, [&] { return messages.Count() > 0; }, "the link's box", 10000));
-    EXPECT_LE(messages.All()[0].openedMs - stoppedMs, 3000 + 50);
-    emulator.LoseCommands(CmdStop, 0);
-    EXPECT_EQ(SettledBoxes(),
-              (std::vector<std::string>{NotStoppedBox("Ia, Ib, Ic"), kStoppedAfterAllText}));
-    EXPECT_FALSE(emulator.Running());
+    for (const int delayMs : {0, 300})
+        for (const bool userStops : {false, true}) {
+            SCOPED_TRACE(std::string(userStops ? "the user stops" : "the run ends") + ", reports " +
+                         std::to_string(delayMs) + " ms late");
+            emulator.ReplyDelayMs = delayMs;
+            ASSERT_TRUE(RunBeforeSettled());
+            messages.Clear();
+            ASSERT_TRUE(CurrentOutputApplied());
+            emulator.LoseCommands(CmdStop, 1000);
+            link->StopOutput();
+            const int64_t stoppedMs = loop.NowMs();
+            bool goesOn = true;
+            Timer userStop(20, {}, &loop);
+            userStop.OnTimer = [&] {
+                userStop.SetEnabled(false);
+                goesOn = false;
+            };
+            userStop.SetEnabled(userStops);
+            const TStopWord word = PauseAfterStop(
+                link.get(), 10000,
+                [&](unsigned ms) {
+                    AppLoop().Delay(ms);
+                    return goesOn;
+                },
+                [&] { return goesOn; });
+            EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+            std::string box = NotStoppedBox("Ia, Ib, Ic");
+            if (userStops) {
+                EXPECT_EQ(word, TStopWord::Ended);
+            } else {
+                ASSERT_EQ(word, TStopWord::NotStopped);
+                EndStopNotTaken(CutPointText(0, 4), [&] { link->StopOutput(); });
+                box = std::string(kLineNoiseText) + "\n" + box + "\n" + CutPointText(0, 4);
+            }
+            ASSERT_TRUE(Await(
+                loop, [&] { return messages.Count() > 0; }, "the box", 10000));
+            EXPECT_LE(messages.All()[0].openedMs - stoppedMs, 2000);
+            EXPECT_TRUE(emulator.Running());
+            emulator.LoseCommands(CmdStop, 0);
+            ASSERT_TRUE(Await(
+                loop, [&] { return !emulator.Running(); }, "the test set stopped", 5000));
+            EXPECT_EQ(SettledBoxes(), (std::vector<std::string>{box, kStoppedAfterAllText}));
+        }
 }
 
 TEST_F(LinkFixture, ARegimeNoRunOfTheProgramBeganIsStoppedAndSaid) {

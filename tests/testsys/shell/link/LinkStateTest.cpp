@@ -141,6 +141,46 @@ TEST_F(LinkFixture, ARegimeWhoseTestSetFallsSilentIsAbortedWithin2s) {
     }
 }
 
+TEST_F(LinkFixture, AWatchdogEndsARegimeWhoseLineBringsBytesButNoReportFor15s) {
+    // The backstop behind the silence watch: a line that brings bytes (noise, every frame
+    // spoilt) but no whole report keeps the watch quiet, as bytes that arrive are something.
+    // Reports restart the watchdog while a regime runs; without any for 15 s it aborts the
+    // regime once, the link lost, the polls on.
+    ASSERT_TRUE(Connect());
+    int aborted = 0, lost = 0;
+    link->OnRegimeAbort = [&] { ++aborted; };
+    link->OnLinkLost = [&] { ++lost; };
+    link->ComTimer.SetEnabled(false);
+    link->RegimeActive = true;
+    link->ArmWatchdog();
+    loop.Advance(20000);
+    EXPECT_EQ(aborted, 0);
+    EXPECT_TRUE(link->RegimeActive);
+
+    emulator.Mute = true;
+    const int64_t lastReport = emulator.LastSentMs();
+    Timer noise(
+        200,
+        [&] {
+            emulator.Mute = false;
+            emulator.SendRaw({0x55, 0xAA, 0x00});
+            emulator.Mute = true;
+        },
+        &loop);
+    noise.SetEnabled(true);
+    ASSERT_TRUE(Await(
+        loop, [&] { return aborted > 0; }, "the regime aborted", 17000));
+    EXPECT_GE(loop.NowMs() - lastReport, 15000);
+    EXPECT_LE(loop.NowMs() - lastReport, 15000 + emulator.HeartbeatMs + 100);
+    loop.Advance(2000);
+    EXPECT_EQ(aborted, 1);
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(link->RegimeActive);
+    EXPECT_FALSE(link->Connected);
+    EXPECT_TRUE(link->ComTimer.Enabled());
+    EXPECT_FALSE(link->TimerControlConnectInActiveRegim.Enabled());
+}
+
 TEST_F(LinkFixture, ALostLinkIsUpAgainWithTheTestSetsFirstReport) {
     // During a run nothing polls: the test set's reports alone say that it is back, and the
     // main window hears of it at once.

@@ -9,6 +9,7 @@
 #include "platform/EventLoop.h"
 #include "tests/support/ScopedValue.h"
 #include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/link/TestSetCommands.h"
 #include "testsys/shell/link/TestSetPacking.h"
 #include "testsys/shell/settings/Settings.h"
 
@@ -267,4 +268,49 @@ TEST(CurrentOutputScaling, FollowsTheRangeTableAndTheCalibrationRecord) {
     int pos = 0;
     PackSample(data, pos, 100, 0, 0, 0, 0, 0);
     EXPECT_EQ(CodeAt(data, 0), static_cast<int16_t>(std::lround(90 * DacFactors.DacFactorUPeak)));
+}
+
+TEST(StreamOutputs, TheOutputsADownloadDrivesWhenItPlays) {
+    // A harmonic regime on Ua and Ib (the other outputs at zero throughout); a composite whose
+    // steps drive Ua (an AC step), Ic (a DC step) and Ib (a waveform step); a composite whose
+    // records do not decode, which may drive any output.
+    constexpr uint8_t Ua = 1, Ib = 16, Ic = 32;
+    Bytes wave;
+    int pos = 0;
+    for (int i = 0; i < 40; ++i) {
+        const double v = std::sin(i * 0.3);
+        PackSample(TOutputScaling{}, wave, pos, 50 * v, 0, 0, 0, 2 * v, 0);
+    }
+    EXPECT_EQ(StreamOutputs(CmdWaveform, wave), Ua | Ib);
+    EXPECT_EQ(StreamOutputs(CmdWaveformTimed, Bytes(120, 0)), 0);
+
+    TOutputPhasors p;
+    p.Magnitude[0] = 57.7;
+    p.Frequency.fill(50);
+    Bytes ac;
+    PackVectorOutput(TOutputScaling{}, false, 0, p, {}, ac);
+    Bytes dc;
+    pos = 0;
+    PackSample(TOutputScaling{}, dc, pos, 0, 0, 0, 0, 0, -3);
+    Bytes waveOfIb;
+    pos = 0;
+    PackSample(TOutputScaling{}, waveOfIb, pos, 0, 0, 0, 0, 1, 0);
+    const auto& end = WaveformEndSequence();
+    const auto& trailer = CompositeWaveTrailer();
+    Bytes composite{0x55};
+    composite.insert(composite.end(), ac.begin(), ac.end());
+    composite.insert(composite.end(), 12, 0);
+    composite.push_back(0x5A);
+    composite.insert(composite.end(), dc.begin(), dc.end());
+    composite.insert(composite.end(), 12, 0);
+    composite.push_back(0xAA);
+    composite.insert(composite.end(), waveOfIb.begin(), waveOfIb.end());
+    composite.insert(composite.end(), end.begin(), end.end());
+    composite.insert(composite.end(), {0x01, 0x01});
+    composite.insert(composite.end(), trailer.begin(), trailer.end());
+    EXPECT_EQ(StreamOutputs(CmdCompositeRegime, composite), Ua | Ib | Ic);
+    // Cut short, or a record of no kind: all six.
+    EXPECT_EQ(StreamOutputs(CmdCompositeRegime, Bytes(composite.begin(), composite.end() - 40)),
+              0x3F);
+    EXPECT_EQ(StreamOutputs(CmdCompositeRegime, Bytes{0x77, 0, 0}), 0x3F);
 }

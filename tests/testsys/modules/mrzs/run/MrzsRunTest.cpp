@@ -835,9 +835,9 @@ TEST_F(MrzsRunTest, ARampTickHeldBackStepsNoFurtherThanOneStep) {
 TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
     // The MTZ-1 pick-up of the MRZS-05M loses a ramp step; it goes again from a stop, which the
     // line loses too: the link sends it again, and the step waits for the test set's word
-    // within its pause. Where the test set takes none of the link's three sends, the link sends
-    // the stop again in the pause as the line lets it: the test set is idle before the step
-    // begins, which nothing need say; nothing of the step goes over the outputs before. Or the
+    // within its pause. Where the test set takes none of the link's three sends, nothing of the
+    // step goes over the outputs before: the run ends at once with one box, the line's noise
+    // and the step (the stop of its end taken). Or the
     // contact the MTZ-2 pick-up watches, open at rest, closes in the pause before it and stays
     // so (wired to another contact that is closed): the step goes again from a stop once, and
     // the second time the run ends with one box naming the step. Each time the test set is
@@ -867,12 +867,14 @@ TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
         bool freedInPause;  // the contact opens in the pause before the step goes again
         int starts;         // the outputs from a stop
         bool cut;
+        const char* box;  // the first line of the box of a run cut
     };
     emulator.KeepReceived = true;
-    for (const Case c : {Case{"stop lost once", 0, 1, false, 2, false},
-                         Case{"every send of the stop lost", 0, 3, false, 2, false},
-                         Case{"contact closed, open again", 2, 0, true, 2, false},
-                         Case{"contact closed throughout", 2, 0, false, 2, true}}) {
+    for (const Case c :
+         {Case{"stop lost once", 0, 1, false, 2, false, ""},
+          Case{"every send of the stop lost", 0, 3, false, 1, true, kLineNoiseText},
+          Case{"contact closed, open again", 2, 0, true, 2, false, ""},
+          Case{"contact closed throughout", 2, 0, false, 2, true, kRelayNotResetText}}) {
         SCOPED_TRACE(c.what);
         messages.Clear();
         emulator.ClearLog();
@@ -911,7 +913,7 @@ TEST_F(MrzsRunTest, AStepBegunWithoutRestGoesAgainFromAStopOnce) {
             ASSERT_TRUE(Await(
                 loop, [&] { return messages.Count() > 0; }, "the box", 5000));
             EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{std::string(kRelayNotResetText) + "\nПрерван шаг " +
+                      std::vector<std::string>{std::string(c.box) + "\nПрерван шаг " +
                                                std::to_string(c.step + 1) + " из 4."});
             EXPECT_EQ(pickup, 0);  // not judged
             ASSERT_TRUE(RunToEnd());
@@ -1350,14 +1352,13 @@ TEST_F(MrzsRunTest, TheLastStopTheLineLosesLeavesNoCurrentOnOrIsSaid) {
 TEST_F(MrzsRunTest, AStepThatCannotGoAgainFromAStopIsSaidAsTheTestSetAnsweredTheRunsEnd) {
     // The MTZ-1 pick-up of the MRZS-05M loses a ramp step; it is to go again from a stop, and
     // the line loses that stop on every send within the pause (the run's and the link's two
-    // sends again): nothing of the step begins, and the run ends. Its box says what the test
-    // set answered last when it opens, once the stop of the run's end and its sends again have
-    // their answers: the test set took the run's own stop, or the one of its end or a send of it
-    // again, the line's noise and the step cut, and nothing follows; it took none, the outputs
-    // that may be on, and that the test set stopped once a send again got through. On a good
-    // line and on one whose reports come 300 ms late, with a relay that answers at once and
-    // ones that take 200 and 700 ms: the box opens within 2 s of the run's end, whatever the
-    // relay takes, its restore going on under the box, which the user reads for 3 s.
+    // sends again): nothing of the step begins, and the run ends at once. Its box says what the
+    // test set answered to the stop of the run's end: it took it, the line's noise and the step
+    // cut, and nothing follows; it did not, the outputs that may be on, and that the test set
+    // stopped once a send again got through. On a good line and on one whose reports come
+    // 300 ms late, with a relay that answers at once and ones that take 200 and 700 ms: the box
+    // opens within 2 s of the first stop the test set did not take, whatever the relay takes,
+    // its restore going on under the box, which the user reads for 3 s.
     Open(kMrzsVariant05M);
     TObjMRZC& o = *object;
     Plan(o, {0, 1, 2});
@@ -1376,10 +1377,11 @@ TEST_F(MrzsRunTest, AStepThatCannotGoAgainFromAStopIsSaidAsTheTestSetAnsweredThe
                 messages.Clear();
                 const uint64_t untaken = link->UntakenOutputs();
                 bool spoilt = false, stopsArmed = false;
-                int64_t endedMs = -1;
+                int64_t endedMs = -1, stopMs = -1;
                 int restoringAtBox = -1;
                 Timer watch(1, {}, &loop);
                 watch.OnTimer = [&] {
+                    if (stopsArmed && stopMs < 0 && link->StopUnconfirmed()) stopMs = loop.NowMs();
                     if (!run->Running) {
                         if (stopsArmed && endedMs < 0) endedMs = loop.NowMs();
                         if (messages.Count() > 0 && restoringAtBox < 0)
@@ -1409,6 +1411,11 @@ TEST_F(MrzsRunTest, AStepThatCannotGoAgainFromAStopIsSaidAsTheTestSetAnsweredThe
                 watch.SetEnabled(false);
                 ASSERT_TRUE(stopsArmed);
                 EXPECT_FALSE(run->Completed);
+                // Said running: a send again stops it later, and says so.
+                if (messages.Texts().front() != noise)
+                    ASSERT_TRUE(Await(
+                        loop, [&] { return !emulator.Running() && messages.Count() > 1; },
+                        "the test set stopped, and that said", 10000));
                 const std::vector<std::string> boxes = SettledBoxes();
                 emulator.RemoveModel(model);
                 ASSERT_FALSE(boxes.empty());
@@ -1417,6 +1424,8 @@ TEST_F(MrzsRunTest, AStepThatCannotGoAgainFromAStopIsSaidAsTheTestSetAnsweredThe
                 const bool saidRunning = boxes.front() != noise;
                 const int64_t openedMs = messages.All()[0].openedMs;
                 EXPECT_LE(openedMs - endedMs, 2000);
+                ASSERT_GE(stopMs, 0);
+                EXPECT_LE(openedMs - stopMs, 2000 + delayMs);
                 if (relayMs == 700) EXPECT_EQ(restoringAtBox, 1);
                 if (saidRunning) {
                     EXPECT_EQ(boxes, (std::vector<std::string>{StopNotTakenBox("Ia", what),
@@ -1426,9 +1435,10 @@ TEST_F(MrzsRunTest, AStepThatCannotGoAgainFromAStopIsSaidAsTheTestSetAnsweredThe
                     EXPECT_LT(lastOnMs, openedMs);
                 }
                 EXPECT_EQ(boxes.size(), saidRunning ? 2u : 1u);
-                // On a good line the run's own stop is the fourth send, the end's the seventh,
-                // and the box waits for the end's sends again.
-                if (delayMs == 0 && relayMs == 0) EXPECT_EQ(saidRunning, lost >= 9);
+                // The end's stop is the fourth send: the box is its answer (or, when it opens
+                // later, what the test set answered last).
+                if (lost == 3) EXPECT_FALSE(saidRunning);
+                if (lost == 9) EXPECT_TRUE(saidRunning);
                 EXPECT_EQ(BegunOverRunning(), 0);
                 EXPECT_FALSE(emulator.Running());
             }

@@ -540,10 +540,9 @@ TEST_F(DifferentialRunTest, AStopTheLineLosesHoldsTheNextPoint) {
     // rest for the pause from the stop the test set took to the next point's currents. Taken
     // at none, the run ends there with one box that says the line's noise and names the point
     // that was to begin: the relay, whose contact opened, is blamed for nothing. That box says
-    // what the test set answered last when it opens, once the run's end's stop and its sends
-    // again have their answers: stopped (nothing more is said), or still running with the
-    // outputs that may be on (that it stopped is said once the link's send again gets
-    // through), never running of a test set that had stopped.
+    // what the test set answered to the run's end's stop, at once: stopped (nothing more is
+    // said), or still running with the outputs that may be on (that it stopped is said once a
+    // send again gets through), never running of a test set that had stopped.
     Points({{2, 1.1}, {5, 3}, {2, 1.1}});
     for (const int delayMs : {0, 100, 300})
         for (const int lost : {1, 2, 3, 5, 6}) {
@@ -582,7 +581,7 @@ TEST_F(DifferentialRunTest, AStopTheLineLosesHoldsTheNextPoint) {
                 const std::vector<std::string> boxes = SettledBoxes();
                 ASSERT_FALSE(boxes.empty());
                 const int64_t openedMs = messages.All()[0].openedMs;
-                if (lost < 6) {
+                if (lost < 4) {
                     EXPECT_EQ(boxes,
                               std::vector<std::string>{std::string(kLineNoiseText) + "\n" + what});
                     EXPECT_LT(lastOnMs, openedMs);

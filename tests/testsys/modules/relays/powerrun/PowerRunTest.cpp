@@ -484,12 +484,11 @@ TEST_F(PowerRun, ATickThatComesLateStepsTheRampNoFurtherThanAnyOther) {
 TEST_F(PowerRun, ATestTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox) {
     // The S(Phi) test after the zone: the line loses one voltage step of its second point, and
     // the test goes again from a stop, which the line loses too: the link sends it again, and
-    // the test waits for the test set's word within its pause before it. Where the test set
-    // takes none of the link's sends, the link sends the stop once more a second later, still
-    // within the pause: the test set is idle before the test begins, which nothing need say.
-    // Nothing of the test goes over the point the test set had out (its current would turn
-    // from that point's angle, not from nothing): the test measures the relay as a run that
-    // lost nothing.
+    // the test waits for the test set's word within its pause before it, and measures the relay
+    // as a run that lost nothing. Where the test set takes none of the link's sends, nothing
+    // begins over the point it had out (its current would turn from that point's angle, not
+    // from nothing): the run ends at once with one box, which says the line's noise and the
+    // test it cut, and the test set that took the stop of the run's end is said stopped.
     ZoneRelay();
     d.TestFlags[ptkZona] = d.TestFlags[ptkSUforFi] = true;
     d.dFi = 25;  // -60, -35, -10, 15, 40 and the end, 60
@@ -525,8 +524,14 @@ TEST_F(PowerRun, ATestTheRelayDidNotBeginAtRestGoesAgainOnceThenOneBox) {
         EXPECT_EQ(link->UntakenOutputs() - untaken, 1u);
         ASSERT_TRUE(Await(
             loop, [&] { return !emulator.Running(); }, "the run's stop", 1000));
-        EXPECT_TRUE(SettledBoxes().empty()) << messages.Texts().front();
         EXPECT_EQ(BegunOverRunning(), 0);
+        if (stopsLost == 3) {
+            EXPECT_EQ(SettledBoxes(),
+                      std::vector<std::string>{std::string(kLineNoiseText) +
+                                               "\nПрервана проверка \"" + name + "\" (2 из 2)."});
+            continue;
+        }
+        EXPECT_TRUE(SettledBoxes().empty()) << messages.Texts().front();
         auto* s = Result<TResSUforFi>(ptkSUforFi);
         ASSERT_NE(s, nullptr);
         ASSERT_EQ(s->Points.size(), whole.size());

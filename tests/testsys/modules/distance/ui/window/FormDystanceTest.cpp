@@ -1109,7 +1109,8 @@ TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
     // nothing answering, says in one box that the link is lost, soon enough to stand within
     // 2 s on a loaded machine, as the test windows do, not the status bar 15 s later nor after
     // a second question to a test set that has already not answered one; it names the outputs
-    // the silent test set may hold (none in the pause: it took the stop before) and the point
+    // the silent test set may hold (none in the pause: it took the stop before; those the
+    // point drives, played as a regime too) and the point
     // the Stop cut (in the pause, the next one). The points done keep their results; the
     // test set back, the next run works.
     testset::DistanceRelay relay(emulator);
@@ -1128,7 +1129,7 @@ TEST_F(FormDystanceTest, AStopOnASilentLineSaysTheLinkIsLost) {
     const Case cases[] = {
         {"in a point", w->btStartImp, When::InAPoint, "Ua, Ub, Uc, Ia, Ib"},
         {"in the pause", w->btStartImp, When::InThePause, ""},
-        {"in a regime's point", w->btRegimsImp, When::InAPoint, "Ua, Ub, Uc, Ia, Ib, Ic"},
+        {"in a regime's point", w->btRegimsImp, When::InAPoint, "Ua, Ub, Uc, Ia, Ib"},
         {"while the run asks at Tmax", w->btStartImp, When::AtTmax, "Ua, Ub, Uc, Ia, Ib"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
