@@ -78,6 +78,10 @@ std::vector<TRelayReply> TRelayEmulator::Receive(const uint8_t* data, size_t siz
         buffer_.erase(buffer_.begin(), buffer_.begin() + n);
         if (request[0] != Address) continue;  // another device's request
         Log.push_back({request[1], Word(request, 2), Word(request, 4)});
+        if (Lose && Lose(Log.back())) {
+            Lose = {};
+            continue;
+        }
         ++counted_;
         if (CountingRegister >= 0 && CountingRegister < static_cast<int>(Registers.size()))
             ++Registers[static_cast<size_t>(CountingRegister)];
@@ -86,6 +90,7 @@ std::vector<TRelayReply> TRelayEmulator::Receive(const uint8_t* data, size_t siz
                                 ? TRelayReply{Exception(Address, request[1], 4),
                                               Faults.LateMs ? Faults.LateMs : AnswerMs}
                                 : Spoil(Answer(request), request[1]);
+        reply.Request = Log.size() - 1;
         if (!reply.Bytes.empty()) replies.push_back(std::move(reply));
     }
     return replies;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 /// Ways to spoil a reply.
@@ -28,6 +29,7 @@ struct TRelayFaults {
 struct TRelayReply {
     std::vector<uint8_t> Bytes;
     int DelayMs = 0;
+    size_t Request = 0;  ///< the request it answers: its index in TRelayEmulator::Log
 };
 
 /// A request the relay answered (or would have, but for a fault).
@@ -52,6 +54,9 @@ public:
     /// between any two reads); -1: none.
     int CountingRegister = -1;
     std::vector<TRelayRequest> Log;  ///< every request addressed to this relay, in order
+    /// The line loses the next request that this names on its way to the relay (it stays in
+    /// Log): the relay neither takes nor answers it. Cleared once it has lost one.
+    std::function<bool(const TRelayRequest&)> Lose;
     /// Counts the writes the relay took (functions 6, 16 and 31): a device built on the
     /// registers reads its settings again when it changed.
     uint64_t Generation = 0;

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,7 @@ TRelayEmulatorPty::~TRelayEmulatorPty() {
 
 void TRelayEmulatorPty::Vanish() {
     pending_.clear();
+    held_.clear();
     reconnect_.SetEnabled(false);
     if (watch_) loop_->Unwatch(watch_);
     watch_ = 0;
@@ -79,6 +81,11 @@ size_t TRelayEmulatorPty::PendingReplies() const {
     return n;
 }
 
+void TRelayEmulatorPty::HoldReply(int n, std::function<bool(const TRelayRequest&)> release) {
+    holdRequest_ = relay_.Log.size() + static_cast<size_t>(std::max(n, 1)) - 1;
+    release_ = std::move(release);
+}
+
 void TRelayEmulatorPty::OnReadable() {
     uint8_t buf[512];
     for (;;) {
@@ -92,23 +99,43 @@ void TRelayEmulatorPty::OnReadable() {
         }
         if (n <= 0) return;
         NoteBytesReceived(master_, static_cast<size_t>(n));
-        for (TRelayReply& reply : relay_.Receive(buf, static_cast<size_t>(n))) {
-            if (reply.DelayMs <= 0) {
-                Send(reply.Bytes);
-                continue;
+        const size_t first = relay_.Log.size();
+        std::vector<TRelayReply> replies = relay_.Receive(buf, static_cast<size_t>(n));
+        size_t next = 0;
+        for (size_t i = first; i < relay_.Log.size(); ++i) {
+            // Held replies go as the request that releases them reaches the relay (or is lost
+            // on the way), before its own reply.
+            if (!held_.empty() && release_ && release_(relay_.Log[i])) {
+                for (const std::vector<uint8_t>& bytes : held_) Send(bytes);
+                held_.clear();
+                release_ = {};
             }
-            // Timers that have fired are freed here, never inside their own handler.
-            pending_.remove_if([](const Late& l) { return !l.timer->Enabled(); });
-            auto timer = std::make_unique<Timer>(reply.DelayMs, nullptr, loop_);
-            Timer* raw = timer.get();
-            raw->OnTimer = [this, raw, bytes = std::move(reply.Bytes)] {
-                raw->SetEnabled(false);
-                Send(bytes);
-            };
-            raw->SetEnabled(true);
-            pending_.push_back({std::move(timer)});
+            for (; next < replies.size() && replies[next].Request == i; ++next)
+                Reply(std::move(replies[next]));
         }
     }
+}
+
+void TRelayEmulatorPty::Reply(TRelayReply reply) {
+    if (reply.Request == holdRequest_) {
+        held_.push_back(std::move(reply.Bytes));
+        holdRequest_ = SIZE_MAX;
+        return;
+    }
+    if (reply.DelayMs <= 0) {
+        Send(reply.Bytes);
+        return;
+    }
+    // Timers that have fired are freed here, never inside their own handler.
+    pending_.remove_if([](const Late& l) { return !l.timer->Enabled(); });
+    auto timer = std::make_unique<Timer>(reply.DelayMs, nullptr, loop_);
+    Timer* raw = timer.get();
+    raw->OnTimer = [this, raw, bytes = std::move(reply.Bytes)] {
+        raw->SetEnabled(false);
+        Send(bytes);
+    };
+    raw->SetEnabled(true);
+    pending_.push_back({std::move(timer)});
 }
 
 void TRelayEmulatorPty::Send(const std::vector<uint8_t>& bytes) {

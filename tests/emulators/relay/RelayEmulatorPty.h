@@ -4,6 +4,8 @@
 // brought back on a new terminal (Open), as a relay whose cable or adapter is unplugged and
 // plugged in again.
 
+#include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -32,9 +34,16 @@ public:
     int MasterFd() const { return master_; }
     /// Late replies still waiting to be sent.
     size_t PendingReplies() const;
+    /// A line that holds an answer: the reply to the `n`-th request from now (1: the next) is
+    /// kept until a request that `release` names reaches the relay, and goes just before that
+    /// request's own reply, as if the line delivered it right after the later request went.
+    void HoldReply(int n, std::function<bool(const TRelayRequest&)> release);
+    /// Replies held so far and not yet released.
+    size_t HeldReplies() const { return held_.size(); }
 
 private:
     void OnReadable();
+    void Reply(TRelayReply reply);
     void Watch();
     void Send(const std::vector<uint8_t>& bytes);
 
@@ -50,4 +59,7 @@ private:
         std::unique_ptr<Timer> timer;  // switched off once its reply is sent
     };
     std::list<Late> pending_;
+    size_t holdRequest_ = SIZE_MAX;  // the request whose reply is held (its index in the log)
+    std::function<bool(const TRelayRequest&)> release_;
+    std::vector<std::vector<uint8_t>> held_;
 };

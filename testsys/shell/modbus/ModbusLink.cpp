@@ -12,6 +12,13 @@ namespace {
 
 /// The lost port's failure comes from the loop, as soon as it runs again.
 constexpr int kLostPortDelayMs = 1;
+
+/// Appends a word high byte first.
+void PutWord(std::vector<uint8_t>& out, uint16_t w) {
+    out.push_back(static_cast<uint8_t>(w >> 8));
+    out.push_back(static_cast<uint8_t>(w & 0xFF));
+}
+
 /// Milliseconds as seconds with the decimals they need ("27.5", "5.5", "3").
 std::string FormatSeconds(int ms) {
     std::string s = std::to_string(ms / 1000);
@@ -42,7 +49,7 @@ const char* Cause(ModbusRepeatCause cause) {
         case ModbusRepeatCause::Spoilt:
             return "ответ искажён";
         case ModbusRepeatCause::Foreign:
-            return "ответ не по порядку запросов";
+            return "лишний ответ";
     }
     return "";
 }
@@ -51,8 +58,6 @@ const char* Doubt(ModbusDoubt why) {
     switch (why) {
         case ModbusDoubt::Try:
             return "ответ мог быть на прежнюю попытку";
-        case ModbusDoubt::Owner:
-            return "ответ мог быть на прежний запрос";
         case ModbusDoubt::Differ:
             return "ответы на попытки различаются";
         case ModbusDoubt::Held:
@@ -119,7 +124,7 @@ TModbusLink::TModbusLink(EventLoop* loop)
     waitData.OnPacket = [this](const uint8_t* data, size_t size) { waitDataPacket(data, size); };
     waitData.OnTimeout = [this] { waitDataTimeout(); };
     waitData.StrayFrame = [this](const uint8_t* data, size_t size) {
-        return answers_.Stray({data, size});
+        return answers_.Stray({data, size}, Now());
     };
     lostTimer_.OnTimer = [this] { PortLost(); };
     quiet_.OnTimer = [this] {
@@ -131,7 +136,7 @@ TModbusLink::TModbusLink(EventLoop* loop)
     slow_.OnTimer = [this] {
         slow_.SetEnabled(false);
         if (waitData.Enabled() && OnModbusWaiting)
-            OnModbusWaiting(ModbusWaitText(ModbusRequest, ModbusRetryLimit, TimeOutMs()));
+            OnModbusWaiting(ModbusWaitText(whole_, ModbusRetryLimit, TimeOutMs()));
     };
 }
 
@@ -151,7 +156,7 @@ bool TModbusLink::OpenRelayPort(SerialPort& port, const std::string& path, int b
     try {
         port.Open(path, RelayLineSettings(baud));
         RelayPortFailed = false;
-        answers_.Reset();              // both buffers are empty: what the line owed is gone
+        answers_.Reset();              // the tries owed stay owed: a line may still hold them
         lostTimer_.SetEnabled(false);  // what the old port lost is over
     } catch (const SerialPortError&) {
         port.Close();
@@ -171,20 +176,18 @@ void TModbusLink::SetRelayPort(TModbusTransport* port) {
     port_ = port;
     if (port_) {
         port_->SetReceiver([this](const uint8_t* data, size_t size) {
-            answers_.Heard();
             lastByteMs_ = Now();
             if (quiet_.Enabled()) WaitQuiet();  // a byte: the line is not quiet yet
             if (waitData.Enabled())
                 waitData.Receive(data, size);
             else
-                answers_.Unheard({data, size});
+                answers_.Unheard({data, size}, lastByteMs_);
         });
         port_->SetFailureHandler([this] { MarkPortFailed(); });
     }
 }
 
 void TModbusLink::MarkPortFailed() {
-    answers_.ForgetOwed();  // what a line that went away owed never comes
     const bool was = RelayPortFailed;
     RelayPortFailed = true;
     lostTimer_.SetEnabled(true);  // a request outstanding gets no reply now
@@ -231,9 +234,75 @@ void TModbusLink::SendFresh() {
     quiet_.SetEnabled(false);
     slow_.SetEnabled(false);
     voided_ = false;
-    answers_.Begin(ModbusRequest, static_cast<size_t>(std::max(waitData.PacketSize, 1)));
+    whole_ = ModbusRequest;
+    wholePacket_ = waitData.PacketSize;
+    words_.clear();
     if (TimeOutMs() > ModbusSlowAnswerMs) slow_.SetEnabled(true);
+    SendPiece();
+}
+
+namespace {
+
+/// Bytes of the answer to a read of `count` registers with `function`.
+int ReadAnswerSize(uint8_t function, int count) {
+    return 2 * count + (function == mfDeviceRead ? 7 : 5);
+}
+
+}  // namespace
+
+bool TModbusLink::PlanPiece(TModbusRequest& piece, int& packet) {
+    piece = whole_;
+    packet = wholePacket_;
+    if (!IsModbusRead(whole_.Function)) return true;
+    const int got = static_cast<int>(words_.size());
+    const int rest = whole_.Count - got;
+    // The whole request's answer is as long as its sequence says; a piece's as its count.
+    const auto length = [&](int n) {
+        return got == 0 && n == whole_.Count ? wholePacket_ : ReadAnswerSize(whole_.Function, n);
+    };
+    const auto clean = [&](int n) {
+        TModbusRequest r = whole_;
+        r.Count = static_cast<uint16_t>(n);
+        return answers_.Owed(ModbusAnswerLook(r, size_t(std::max(length(n), 1))), Now()) == 0;
+    };
+    const auto shape = [&](int n) {
+        piece.Start = static_cast<uint16_t>(whole_.Start + got);
+        piece.Count = static_cast<uint16_t>(n);
+        packet = length(n);
+    };
+    shape(rest);
+    if (rest <= 0 || clean(rest)) return true;
+    // The registers asked in two pieces whose answers have looks nothing is owed; the largest
+    // first piece that leaves a second one of a clean look too.
+    for (int n = rest - 1; n >= 1; --n)
+        if (clean(n) && clean(rest - n)) {
+            shape(n);
+            return true;
+        }
+    return false;  // every look in doubt: the request as it is, its frames counted
+}
+
+void TModbusLink::SendPiece() {
+    TModbusRequest piece;
+    int packet = 0;
+    PlanPiece(piece, packet);
+    ModbusRequest = piece;
+    waitData.PacketSize = packet;
+    answers_.Begin(ModbusRequest, static_cast<size_t>(std::max(packet, 1)), Now());
     SendTry();
+}
+
+void TModbusLink::SendAgain() {
+    TModbusRequest piece;
+    int packet = 0;
+    // A read that a try of another request may answer goes, where it may, so that no answer
+    // owed looks like its own; otherwise as it went, its frames counted.
+    if (IsModbusRead(whole_.Function) && answers_.OwedElsewhere() > 0 && PlanPiece(piece, packet)) {
+        answers_.End();
+        SendPiece();
+    } else {
+        SendTry();
+    }
 }
 
 void TModbusLink::SendTry() {
@@ -283,6 +352,7 @@ bool TModbusLink::StoreRegisterImage() {
 
 void TModbusLink::StopSequence() {
     answers_.End();
+    words_.clear();
     waitData.SetEnabled(false);
     quiet_.SetEnabled(false);
     slow_.SetEnabled(false);
@@ -344,12 +414,12 @@ void TModbusLink::Step(ModbusAnswerStep step) {
                 return;
             }
             if (OnModbusWaiting)
-                OnModbusWaiting(
-                    voided_ ? ModbusRepeatText(ModbusRequest, ModbusRetries + 1, ModbusRetryLimit,
-                                               voidCause_, TimeOutMs())
-                            : ModbusAskAgainText(ModbusRequest, answers_.Doubt(), TimeOutMs()));
+                OnModbusWaiting(voided_
+                                    ? ModbusRepeatText(whole_, ModbusRetries + 1, ModbusRetryLimit,
+                                                       voidCause_, TimeOutMs())
+                                    : ModbusAskAgainText(whole_, answers_.Doubt(), TimeOutMs()));
             voided_ = false;
-            SendTry();
+            SendAgain();
             return;
         case ModbusAnswerStep::Differ:
             FailRequest();
@@ -361,8 +431,7 @@ void TModbusLink::Listen() {
     waitData.Listen();
     if (!quiet_.Enabled()) listenUntil_ = Now() + TimeOutMs();
     WaitQuiet();
-    if (OnModbusWaiting)
-        OnModbusWaiting(ModbusQuietText(ModbusRequest, answers_.Doubt(), QuietMs()));
+    if (OnModbusWaiting) OnModbusWaiting(ModbusQuietText(whole_, answers_.Doubt(), QuietMs()));
 }
 
 int TModbusLink::QuietMs() const {
@@ -379,16 +448,43 @@ void TModbusLink::WaitQuiet() {
 }
 
 void TModbusLink::Take(const std::vector<uint8_t>& frame) {
-    RxBuffer.fill(0);
-    std::copy(frame.begin(), frame.end(), RxBuffer.begin());
-    RxSize = static_cast<int>(frame.size());
     answers_.End();  // what its other tries still have to get is heard from now on
     const bool read = IsModbusRead(ModbusRequest.Function);
+    if (read && (!words_.empty() || ModbusRequest.Count != whole_.Count)) {
+        // A piece of the registers asked: the rest goes, or the answer of the whole is made.
+        const std::span<const uint8_t> piece(frame);
+        for (size_t k = 0; k < ModbusRequest.Count; ++k)
+            words_.push_back(ModbusReplyWord(piece, k));
+        if (words_.size() < whole_.Count) {
+            SendPiece();
+            return;
+        }
+        std::vector<uint8_t> whole = {frame[0], frame[1], 0};
+        for (const uint16_t w : words_) PutWord(whole, w);
+        if (whole_.Function == mfDeviceRead)  // the relay's word after the registers
+            PutWord(whole, ModbusReplyWord(piece, ModbusRequest.Count));
+        whole[2] = static_cast<uint8_t>(whole.size() - 3);
+        const uint16_t crc = ModbusCRC(whole.data(), whole.size());
+        whole.push_back(static_cast<uint8_t>(crc & 0xFF));
+        whole.push_back(static_cast<uint8_t>(crc >> 8));
+        words_.clear();
+        ModbusRequest = whole_;
+        waitData.PacketSize = wholePacket_;
+        Store(whole);
+    } else {
+        Store(frame);
+    }
     if (read && ModbusRequest.Variant == 1) StoreRegisterImage();
     if (read && DecodeReplies && OnModbusDecode) OnModbusDecode(ModbusRequest.Start);
     ModbusRetries = 0;
     if (OnModbusReply) OnModbusReply();
     Chain();
+}
+
+void TModbusLink::Store(const std::vector<uint8_t>& answer) {
+    RxBuffer.fill(0);
+    std::copy(answer.begin(), answer.end(), RxBuffer.begin());
+    RxSize = static_cast<int>(answer.size());
 }
 
 void TModbusLink::waitDataTimeout() {
@@ -418,9 +514,9 @@ void TModbusLink::RetryOrFail(ModbusRepeatCause cause) {
     ++ModbusRetries;
     if (ModbusRetries < ModbusRetryLimit && ModbusRequestRepeatable(ModbusRequest)) {
         if (OnModbusWaiting)
-            OnModbusWaiting(ModbusRepeatText(ModbusRequest, ModbusRetries + 1, ModbusRetryLimit,
-                                             cause, TimeOutMs()));
-        SendTry();
+            OnModbusWaiting(
+                ModbusRepeatText(whole_, ModbusRetries + 1, ModbusRetryLimit, cause, TimeOutMs()));
+        SendAgain();
         return;
     }
     FailRequest();
@@ -428,8 +524,10 @@ void TModbusLink::RetryOrFail(ModbusRepeatCause cause) {
 
 void TModbusLink::FailRequest() {
     const bool differ = answers_.Differing();
-    answers_.Fail();
-    FailSequence(differ ? ModbusAnswersDifferText(ModbusRequest) : ModbusFailedText);
+    answers_.End();
+    words_.clear();
+    ModbusRequest = whole_;
+    FailSequence(differ ? ModbusAnswersDifferText(whole_) : ModbusFailedText);
 }
 
 void TModbusLink::FailSequence(const std::string& text) {

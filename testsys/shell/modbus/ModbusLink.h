@@ -4,14 +4,20 @@
 // sequence of an MRZS relay. The MRZS window starts a sequence with one request and hears of
 // its end through the hooks.
 //
-// An answer is taken only for the request it answers, by the order answers come in
-// (ModbusAnswerOrder.h holds the rules): on a good line every request goes once and its answer
-// is taken as it comes, at no cost. A try that got nothing costs its time-out and at most one
-// check in its own sequence: the answer that follows the repeat may be the late one, so once
-// the line has been quiet for as long as answers take now the request goes once more, and the
-// answer of that check is the request's. A frame that no order explains is never taken: the
-// request goes again after a quiet line, or the sequence ends with one box. Every wait for a
-// quiet line is shown while it runs.
+// An answer is taken only for the request it answers, told by its look against the tries still
+// owed an answer, each for a minute after it went (ModbusAnswerOrder.h holds the rules): on a
+// line that owes nothing every request goes once and its answer is taken as it comes, at no
+// cost. A try that got nothing costs its time-out and, for a read, one check: the answer after
+// the repeat may be the late one with an older value, so once the line has been quiet for as
+// long as answers take now the request goes once more and is taken when two answers agree; a
+// write's echo is taken as it comes. The try stays owed: within the minute a read whose answer
+// would look like it (block 1600 after block 1480, the same block in the next command) asks its
+// registers in two pieces whose answers look like nothing owed, so that each can only be its
+// own (one more request); a write of that register and value, whose echo cannot look
+// otherwise, takes echoes only once they outnumber the owed ones (the request goes once more
+// after a quiet line). A frame that nothing owed explains is never taken: the request goes
+// again after a quiet line, or the sequence ends with one box. Every wait for a quiet line is
+// shown while it runs.
 //
 // A relay port that goes away (a hang-up of its device, a send that fails, a port found closed)
 // is marked failed at once, and a sequence then running ends at once with the lost port's
@@ -49,7 +55,7 @@ inline constexpr const char* ModbusNoPortText = "Нет доступа к COM п
 std::string ModbusPortLostText(const std::string& portName);
 
 /// How many times one request goes out before its sequence fails: the first time and two
-/// repeats, each after a missing or spoiled reply, or a frame that no order of answers explains
+/// repeats, each after a missing or spoiled reply, or a frame that no try owed explains
 /// (only a request that may be repeated, ModbusRequestRepeatable). The checks of an answer in
 /// doubt come on top (at most TModbusAnswerOrder::kMaxChecks).
 inline constexpr int ModbusAttempts = 3;
@@ -58,7 +64,7 @@ inline constexpr int ModbusAttempts = 3;
 enum class ModbusRepeatCause {
     NoAnswer,  ///< nothing came within its time-out
     Spoilt,    ///< the bytes that came are no good frame
-    Foreign,   ///< a frame that no order of answers explains
+    Foreign,   ///< a frame that no try owed explains
 };
 
 /// What a request sent again is shown by while it waits: why, what it asks, which attempt and
@@ -201,8 +207,8 @@ public:
     /// otherwise ends the sequence with ModbusFailedText.
     void ModbusRetryOrFail();
     /// waitData's packet handler: a frame for one of the tries of the request outstanding. A
-    /// good one is stored and chained once the order proves it the request's answer (see the
-    /// head of this file); one that no order explains, or a spoilt one, makes the request go
+    /// good one is stored and chained once it is proven the request's answer (see the head of
+    /// this file); one that no try owed explains, or a spoilt one, makes the request go
     /// again after a quiet line, or ends the sequence.
     void waitDataPacket(const uint8_t* data, size_t size);
     /// waitData's time-out handler.
@@ -245,8 +251,20 @@ private:
     int64_t Now() const;
     /// Sends a new request.
     void SendFresh();
-    /// Sends a try of the request outstanding (a repeat, or its check).
+    /// The shape of the next try of a read: the registers not yet answered, or, when an answer
+    /// owed has the look of theirs, the first of two pieces whose looks nothing is owed. False
+    /// when there is none (the registers as they are then). Any other request: as it is.
+    bool PlanPiece(TModbusRequest& piece, int& packet);
+    /// Sends the next piece of a read (PlanPiece) as a request of its own.
+    void SendPiece();
+    /// The request outstanding goes again: a read that a try of another request may answer in
+    /// pieces of clean looks where there are such; otherwise as a try of the same request (its
+    /// repeat, or its check).
+    void SendAgain();
+    /// Sends a try of the request outstanding.
     void SendTry();
+    /// The answer taken into RxBuffer.
+    void Store(const std::vector<uint8_t>& answer);
     /// Acts on what the answers say after a frame or a quiet line.
     void Step(ModbusAnswerStep step);
     /// Listens on for frames until the line has been quiet (shown while it waits).
@@ -272,10 +290,13 @@ private:
     std::optional<::BusyCursor> cursor_;  // open while busy_
     EventLoop* loop_;                     // nullptr: the program's loop
     TModbusAnswerOrder answers_;          // which request and try each frame answers
-    Timer lostTimer_;          // fails the outstanding request of a lost port from the loop
-    Timer quiet_;              // the line quiet long enough: a check goes, or a held answer
-    int64_t listenUntil_ = 0;  // the quiet's bound: the request's time-out from its first frame
-    int64_t lastByteMs_ = 0;   // when the line last brought bytes
+    TModbusRequest whole_;  // the request of the sequence, of which ModbusRequest may be a piece
+    int wholePacket_ = 0;   // its packet size
+    std::vector<uint16_t> words_;  // the registers of a read that its pieces have answered
+    Timer lostTimer_;              // fails the outstanding request of a lost port from the loop
+    Timer quiet_;                  // the line quiet long enough: a check goes
+    int64_t listenUntil_ = 0;      // the quiet's bound: the request's time-out from its first frame
+    int64_t lastByteMs_ = 0;       // when the line last brought bytes
     ModbusRepeatCause voidCause_ = ModbusRepeatCause::Spoilt;  // why the next try goes
     bool voided_ = false;  // the try after the quiet line is a repeat (an attempt)
     Timer slow_;           // a first attempt that waits long is shown

@@ -290,22 +290,23 @@ TEST_F(RelayLinkTest, Mrzs05MQueuedWriteReadsTheDeviceStateThenWritesWithFunctio
 }
 
 TEST_F(RelayLinkTest, OneSpoiltReplyIsRepeatedAndTheSequenceCompletes) {
-    // A spoilt answer answers its try: the repeat's answer is known. After a try that got
-    // nothing, the answer that comes may be that try's (late): the request goes once more,
-    // and its answer is taken when it agrees.
+    // A spoilt answer answers its try: the repeat's answer is taken. After a try that got
+    // nothing, the answer that comes may be that try's (late, with an older value): a read goes
+    // once more after a quiet line and takes its answer when it agrees; a write's echo proves the
+    // write whichever try it answers.
     struct Row {
         const char* name;
         TRelayFaults fault;
-        int tries;
+        int readTries, writeTries;
     };
     const std::vector<Row> faults = {
-        {"wrong CRC", {.WrongCrc = true}, 2},
-        {"wrong byte count, right CRC", {.WrongCount = true}, 2},
-        {"foreign address", {.ForeignAddress = true}, 2},
-        {"silence", {.Silent = true}, 3},
-        {"late reply", {.LateMs = 50 * 55 + 500}, 3},  // after its repeat was answered
+        {"wrong CRC", {.WrongCrc = true}, 2, 2},
+        {"wrong byte count, right CRC", {.WrongCount = true}, 2, 2},
+        {"foreign address", {.ForeignAddress = true}, 2, 2},
+        {"silence", {.Silent = true}, 3, 2},
+        {"late reply", {.LateMs = 50 * 55 + 500}, 3, 2},  // after its repeat was answered
     };
-    for (const auto& [name, fault, tries] : faults) {
+    for (const auto& [name, fault, readTries, writeTries] : faults) {
         SCOPED_TRACE(name);
         // The read: the third block spoilt once.
         TRelayFaults f = fault;
@@ -317,8 +318,8 @@ TEST_F(RelayLinkTest, OneSpoiltReplyIsRepeatedAndTheSequenceCompletes) {
         StartRead05L();
         RunToEnd();
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
-        ASSERT_EQ(Requests().size(), kBlocks05L.size() + tries - 1);
-        for (int k = 1; k < tries; ++k) EXPECT_EQ(Requests()[2 + k], Requests()[2]);
+        ASSERT_EQ(Requests().size(), kBlocks05L.size() + readTries - 1);
+        for (int k = 1; k < readTries; ++k) EXPECT_EQ(Requests()[2 + k], Requests()[2]);
         for (const Block& b : kBlocks05L) EXPECT_TRUE(ImageHolds(b.start, b.count, true));
 
         // The settings write: the write of register 66 spoilt once.
@@ -332,11 +333,12 @@ TEST_F(RelayLinkTest, OneSpoiltReplyIsRepeatedAndTheSequenceCompletes) {
         RunToEnd();
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusWrittenText});
         EXPECT_EQ(Requests()[4], (TRelayRequest{6, 66, Encoded(66)}));
-        for (int k = 1; k < tries; ++k) EXPECT_EQ(Requests()[4 + k], Requests()[4]);
-        EXPECT_EQ(Requests()[4 + tries], (TRelayRequest{6, 67, Encoded(67)}));
+        for (int k = 1; k < writeTries; ++k) EXPECT_EQ(Requests()[4 + k], Requests()[4]);
+        EXPECT_EQ(Requests()[4 + writeTries], (TRelayRequest{6, 67, Encoded(67)}));
         EXPECT_EQ(relay.Registers[519], Encoded(519));
         for (size_t r = 0; r < relay.Registers.size(); ++r) relay.Registers[r] = Pattern(r);
         EXPECT_EQ(link.ModbusRetries, 0);
+        loop.Advance(TModbusAnswerOrder::kOwedMs);  // nothing owed any more
     }
 }
 
@@ -385,15 +387,17 @@ TEST_F(RelayLinkTest, AnswersThatNeverAgreeEndTheReadWithOneBoxAndTheCommandRepe
     EXPECT_EQ(status.texts, std::vector<std::string>{""});
 
     // Doing what the box says helps: the read again, with its answers in time, takes the value
-    // the relay gave.
+    // the relay gave. An answer of the block's tries may still come: the block goes in two
+    // pieces whose answers cannot be those, the first of them with register 430.
     relay.Arm({});
     relay.Log.clear();
     messages.Clear();
     StartRead05L();
     RunToEnd();
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
-    EXPECT_EQ(Requests().size(), kBlocks05L.size());
-    EXPECT_EQ(link.RegisterImage[430], relay.Registers[430] - (kBlocks05L.size() - 3));
+    EXPECT_EQ(Requests().size(), kBlocks05L.size() + 1);
+    EXPECT_EQ(Requests()[2], (TRelayRequest{3, 428, 71}));
+    EXPECT_EQ(link.RegisterImage[430], relay.Registers[430] - (Requests().size() - 3));
 }
 
 TEST_F(RelayLinkTest, AValueThatChangesOnEveryRequestIsReadWhereverAnAnswerWasLost) {
@@ -402,19 +406,24 @@ TEST_F(RelayLinkTest, AValueThatChangesOnEveryRequestIsReadWhereverAnAnswerWasLo
     // answer, and after a read stopped while block 1600's answer was lost.
     constexpr uint16_t kCounter = 1650;
     relay.CountingRegister = kCounter;
+    // Within a minute of the loss both blocks of the look go in two pieces each (their answers
+    // may be the held one's otherwise); then as on a clean line.
     struct Row {
         const char* name;
         TRelayFaults faults;
-        bool stopped;  // a read stopped at the faulty request first, the read after it counted
-        size_t extra;  // requests beyond a clean read's
+        bool stopped;       // a read stopped at the faulty request first, the read after it counted
+        size_t extra;       // requests beyond a clean read's
+        size_t extraAfter;  // in the read right after it
     };
     const Row rows[] = {
-        {"nothing lost", {}, false, 0},
-        {"block 1480's answer lost", {.Silent = true, .AtRequest = 8}, false, 2},
+        {"nothing lost", {}, false, 0, 0},
+        // The repeat and one check of block 1480, then block 1600 in two pieces.
+        {"block 1480's answer lost", {.Silent = true, .AtRequest = 8}, false, 3, 2},
         {"a read stopped while block 1600's answer was lost",
          {.Silent = true, .AtRequest = 9},
          true,
-         0},
+         2,
+         2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -437,12 +446,15 @@ TEST_F(RelayLinkTest, AValueThatChangesOnEveryRequestIsReadWhereverAnAnswerWasLo
         // A value the relay gave during the read.
         EXPECT_GT(link.RegisterImage[kCounter], before);
         EXPECT_LT(link.RegisterImage[kCounter], relay.Registers[kCounter]);
-        relay.Log.clear();
-        messages.Clear();
-        StartRead05L();
-        RunToEnd();
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
-        EXPECT_EQ(Requests().size(), kBlocks05L.size());
+        for (const size_t extra : {row.extraAfter, size_t{0}}) {
+            relay.Log.clear();
+            messages.Clear();
+            StartRead05L();
+            RunToEnd();
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{ModbusReadDoneText});
+            EXPECT_EQ(Requests().size(), kBlocks05L.size() + extra);
+            loop.Advance(TModbusAnswerOrder::kOwedMs);
+        }
     }
 }
 

@@ -276,11 +276,14 @@ TEST_F(MrzsExchangeTest, FaultsOnEveryAttemptEndAReadWithTheMessageAndTheObjectA
     }
 }
 
-TEST_F(MrzsExchangeTest, ALostAnswerCostsItsTimeOutAndOneCheckInItsOwnSequenceAndNothingLater) {
-    // A sequence in which answers are lost, then sequences on a good line: each of these costs
-    // what the same sequence cost before the fault, on the relay's own clock (its answers come
-    // from its timers, so that the times are the relay's, not the machine's). In the faulty one
-    // each lost answer costs its time-out, the repeat and one check after a quiet line.
+TEST_F(MrzsExchangeTest, ALostAnswerCostsItsTimeOutOnceWhatItsDoubtNeedsForAMinuteThenNothing) {
+    // A sequence in which answers are lost, then the same sequence on a good line right after,
+    // and a minute later: on the relay's own clock (its answers come from its timers, so that the
+    // times are the relay's, not the machine's). In the faulty one each lost answer costs its
+    // time-out; a read's repeat then goes once more after a quiet line (its first try's answer
+    // may come late, with an older value), a write's echo is taken as it comes. A try whose
+    // answer never came is owed one for a minute: within it a read of that look goes in two
+    // pieces, and a write of that register and value once more after a quiet line.
     struct Case {
         const char* name;
         int variant;
@@ -289,6 +292,8 @@ TEST_F(MrzsExchangeTest, ALostAnswerCostsItsTimeOutAndOneCheckInItsOwnSequenceAn
         int timeOutMs;        // of a request whose answer is lost
         bool fails;           // the faulty sequence ends with the failure box
         TRelayFaults faults;  // in the faulty sequence (AtRequest 0: see below)
+        size_t extra;         // requests beyond the clean sequence's, in the faulty one
+        size_t extraAfter;    // and in the one right after it
     };
     // The n-th request's answer lost (every `every` requests from it on); the relay off from
     // the n-th request on (every attempt of it unanswered; 0: from the first).
@@ -299,28 +304,29 @@ TEST_F(MrzsExchangeTest, ALostAnswerCostsItsTimeOutAndOneCheckInItsOwnSequenceAn
         return TRelayFaults{.Silent = true, .AtRequest = n, .Repeat = n ? ModbusAttempts : 1};
     };
     const Case cases[] = {
+        // Its repeat and a check; blocks 0 and 550 in two pieces each after it.
         {"05L read, the fourth block (the first block's look)", kMrzsVariant05L, false, 10, 50 * 55,
-         false, lost(4)},
+         false, lost(4), 2, 2},
+        // Block 1600 in two pieces in the faulty read too.
         {"05L read, 700 ms relay, block 1480 (the next of its look)", kMrzsVariant05L, false, 700,
-         50 * 55, false, lost(8)},
+         50 * 55, false, lost(8), 3, 2},
         {"05L read, 20 ms relay, every third answer lost", kMrzsVariant05L, false, 20, 50 * 55,
-         false, lost(3, 3)},
+         false, lost(3, 3), 21, 10},
         {"05L read, the relay off from the fifth block", kMrzsVariant05L, false, 10, 50 * 55, true,
-         off(5)},
+         off(5), 0, 1},
         {"05L read, the relay off from the first block", kMrzsVariant05L, false, 700, 100 * 55,
-         true, off(0)},
+         true, off(0), 0, 2},
         {"05M read, 700 ms relay, the settings block", kMrzsVariant05M, false, 700, 500 * 55, false,
-         lost(3)},
-        {"05M write of register 66", kMrzsVariant05M, true, 10, 100 * 55, false, lost(5)},
-        // The first try's answer comes once the read went on: not taken, and gone before the
-        // read ends.
-        {"05L read, 700 ms relay, block 1480 answered two time-outs late", kMrzsVariant05L, false,
-         700, 50 * 55, false, TRelayFaults{.LateMs = 2 * 50 * 55 + 300, .AtRequest = 8}},
-        // The first pass clears input 1's list through register 1000, once per register.
-        {"05L write, clearing a list", kMrzsVariant05L, true, 10, 50 * 55, false, lost(0)},
+         lost(3), 2, 1},
+        // The repeat's echo taken; the write after it checks register 66's once.
+        {"05M write of register 66", kMrzsVariant05M, true, 10, 100 * 55, false, lost(5), 1, 1},
+        // The first pass clears input 1's list through register 1000, once per register: each
+        // clearing write after the lost echo, and each in the write after, goes twice.
+        {"05L write, clearing a list", kMrzsVariant05L, true, 10, 50 * 55, false, lost(0), 7, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        loop.Advance(TModbusAnswerOrder::kOwedMs);  // nothing owed from the case before
         Open(c.variant);
         int64_t began = 0, ended = 0;
         exchange->OnBusy = [&](bool busy) { (busy ? began : ended) = loop.NowMs(); };
@@ -344,47 +350,49 @@ TEST_F(MrzsExchangeTest, ALostAnswerCostsItsTimeOutAndOneCheckInItsOwnSequenceAn
             c.write ? Write() : Read();
             return Run{ended - began, relay.Log.size(), messages.Texts()};
         };
+        loop.Advance(TModbusAnswerOrder::kOwedMs);
         const Run clean = run();
         const std::string done = c.write ? ModbusWrittenText : ModbusReadDoneText;
         ASSERT_EQ(clean.texts.back(), done);
         relay.Arm(faults);
         const Run faulty = run();
         relay.Arm({});
+        // An extra request costs at most a quiet line and an answer.
+        const auto bound = [&](size_t extra) { return int64_t(extra) * 2 * (c.answerMs + 50); };
         if (c.fails) {
             EXPECT_EQ(faulty.texts.back(), ModbusFailedText);
-        } else if (faults.LateMs) {  // what the read costs is the next test's
-            EXPECT_EQ(faulty.texts.back(), done);
         } else {
             EXPECT_EQ(faulty.texts.back(), done);
-            // Each lost answer: its repeat and one check.
             size_t lost = 0;
             for (size_t k = 1; k <= faulty.requests; ++k)
                 if (k == size_t(faults.AtRequest) ||
                     (faults.Every && k > size_t(faults.AtRequest) &&
                      (k - faults.AtRequest) % faults.Every == 0))
                     ++lost;
-            EXPECT_EQ(faulty.requests, clean.requests + 2 * lost);
-            // Its time-out, then the answers and quiet lines of a repeat and a check.
+            EXPECT_EQ(faulty.requests, clean.requests + c.extra);
             EXPECT_GE(faulty.ms - clean.ms, int64_t(lost) * c.timeOutMs);
-            EXPECT_LE(faulty.ms - clean.ms, int64_t(lost) * (c.timeOutMs + 4 * (c.answerMs + 50)))
+            EXPECT_LE(faulty.ms - clean.ms, int64_t(lost) * c.timeOutMs + bound(c.extra))
                 << faulty.ms << " " << clean.ms;
         }
-        // Every sequence after it costs what a clean one costs.
-        for (int again = 0; again < 2; ++again) {
-            const Run after = run();
-            EXPECT_EQ(after.texts.back(), done);
-            EXPECT_EQ(after.requests, clean.requests);
-            EXPECT_EQ(after.ms, clean.ms) << "sequence " << again + 1 << " after the fault";
-        }
+        const Run after = run();
+        EXPECT_EQ(after.texts.back(), done);
+        EXPECT_EQ(after.requests, clean.requests + c.extraAfter);
+        EXPECT_LE(after.ms - clean.ms, bound(c.extraAfter)) << after.ms << " " << clean.ms;
+        // A minute after the fault nothing is owed: the sequence costs what a clean one costs.
+        loop.Advance(TModbusAnswerOrder::kOwedMs);
+        const Run later = run();
+        EXPECT_EQ(later.texts.back(), done);
+        EXPECT_EQ(later.requests, clean.requests);
+        EXPECT_EQ(later.ms, clean.ms);
         relay.AnswerMs = 0;
     }
 }
 
 TEST_F(MrzsExchangeTest, TheWaitsOfALostAnswerAreShownWhileTheyRun) {
     // What the current action shows while a lost answer is made up for: the first attempt's
-    // long wait, the repeat, the quiet line before the check and the check, then nothing; the
-    // next request of the same look (block 1600 after 1480) shows the quiet line after its
-    // answer.
+    // long wait, the repeat, the quiet line before the check and the check, then nothing. A
+    // write whose echo is owed to the write before shows the quiet line after the echo, and the
+    // check.
     Open(kMrzsVariant05L);
     SeedMrzs05L(relay);
     relay.AnswerMs = 700;
@@ -401,11 +409,25 @@ TEST_F(MrzsExchangeTest, TheWaitsOfALostAnswerAreShownWhileTheyRun) {
             "Ожидание ответа: " + block + ", попытка 1 из 3, до 2.75 с",
             "Повтор запроса (нет ответа): " + block + ", попытка 2 из 3, до 2.75 с",
             "Ожидание тишины на линии 0.72 с (ответ мог быть на прежнюю попытку): " + block,
-            "Повтор запроса (ответ мог быть на прежнюю попытку): " + block + ", до 2.75 с", "",
-            "Ожидание тишины на линии 0.72 с (ответ мог быть задержанным ответом на "
-            "прежний запрос): чтение регистров 1600–1719",
-            ""}));
+            "Повтор запроса (ответ мог быть на прежнюю попытку): " + block + ", до 2.75 с", ""}));
     EXPECT_EQ(exchange->ShownStatus(), "");
+
+    Open(kMrzsVariant05M);
+    SeedMrzs05M(relay, false);
+    exchange->OnStatusText = [&](const std::string& text) { shown.push_back(text); };
+    relay.AnswerMs = 0;
+    Read();
+    relay.AnswerMs = 700;
+    relay.Arm({.Silent = true, .AtRequest = 5});
+    Write();
+    relay.Arm({});
+    shown.clear();
+    Write();
+    const std::string write = "запись регистра 66 = " + std::to_string(relay.Registers[66]);
+    const std::string held = "ответ мог быть задержанным ответом на прежний запрос";
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "Ожидание тишины на линии 0.72 с (" + held + "): " + write,
+                         "Повтор запроса (" + held + "): " + write + ", до 5.5 с", ""}));
 }
 
 TEST_F(MrzsExchangeTest, AnAnswerLateForItsFirstTryIsNeverTakenForAnotherRequest) {
@@ -481,6 +503,155 @@ TEST_F(MrzsExchangeTest, AnAnswerLateForItsFirstTryIsNeverTakenForAnotherRequest
                 if (relay.Registers[r] != held[r]) changed.push_back(r);
             EXPECT_EQ(changed, std::vector<uint16_t>{});
         }
+}
+
+TEST_F(MrzsExchangeTest, AnAnswerHeldPastItsCommandIsNeverTakenByALaterOne) {
+    // The relay answers at once; the line holds one of its answers past the request's repeat
+    // and check, and delivers it just as a later request of the same look goes: block 1480's
+    // as the next read's block 1600 goes, the feeder name's as the next read's, the settings
+    // block's as the read that checks a write, an echo as the next write of that register and
+    // value goes (the line losing that write's own request), and in the first pass of an
+    // MRZS-05L write the echo of one clearing write of input 1's list as the last one goes
+    // (its request lost too). Meanwhile the relay's value may change. What the program shows
+    // is what the relay holds, and every write it confirmed the relay took.
+    enum class Op { Read, Write };
+    bool armed = false;  // the command whose answer is held is over
+    size_t lostAt = 0;   // the request the line lost, in the relay's log
+    const auto at = [&](uint8_t function, uint16_t start) {
+        return [&armed, function, start](const TRelayRequest& r) {
+            return armed && r.Function == function && r.Start == start;
+        };
+    };
+    const auto queued = [this](uint16_t reg) {  // its place in the MRZS-05L write
+        const auto queue = WriteQueue05L(object->Device());
+        return int(std::find(queue.begin(), queue.end(), reg) - queue.begin());
+    };
+    struct Case {
+        const char* name;
+        int variant;
+        Op held;                                            // the command whose answer is held
+        std::function<int()> request;                       // which of its requests (from 1)
+        std::vector<Op> then;                               // the commands after it
+        std::function<bool(const TRelayRequest&)> release;  // the request the answer goes with
+        bool lose;                                          // the line loses that request
+        std::function<void()> between;  // what changes at the relay or in the window
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"05L: block 1480 held until the next read's block 1600",
+         kMrzsVariant05L,
+         Op::Read,
+         [] { return 8; },
+         {Op::Read, Op::Write},
+         at(3, 1600),
+         false,
+         [] {},
+         [&] { EXPECT_EQ(relay.Registers[1608], 60001); }},
+        {"05M: the feeder name held until the next read's",
+         kMrzsVariant05M,
+         Op::Read,
+         [] { return 2; },
+         {Op::Read, Op::Write},
+         at(1, 512),
+         false,
+         [&] { relay.Registers[512] = 0xE8D4; },
+         [&] {
+             EXPECT_EQ(object->NameFiderText(), "Фидер 12");
+             EXPECT_EQ(relay.Registers[512], 0xE8D4);
+         }},
+        {"05M: the settings block held until the read that checks a write",
+         kMrzsVariant05M,
+         Op::Read,
+         [] { return 3; },
+         {Op::Write, Op::Read},
+         at(3, 64),
+         false,
+         [&] { object->Tust1 = 0.75; },
+         [&] {
+             EXPECT_EQ(object->Tust1, 0.75);
+             EXPECT_EQ(relay.Registers[66], 75);
+         }},
+        {"05M: register 66's echo held until the next write's, whose request is lost",
+         kMrzsVariant05M,
+         Op::Write,
+         [] { return 5; },
+         {Op::Write},
+         at(6, 66),
+         true,
+         [&] { relay.Registers[66] = 99; },
+         [&] { EXPECT_NE(relay.Registers[66], 99); }},
+        {"05L: a clearing echo of input 1's list held until its last, whose request is lost",
+         kMrzsVariant05L,
+         Op::Write,
+         [&] { return queued(1006) + 1; },
+         {},
+         [&](const TRelayRequest& r) {
+             return r == TRelayRequest{6, 1000, 0} && link.WriteIndex == queued(1007) + 1;
+         },
+         true,
+         [] {},
+         [&] {
+             // The relay took a clearing write after the lost one, before the next list's.
+             const auto next = std::find_if(relay.Log.begin(), relay.Log.end(),
+                                            [](const TRelayRequest& r) { return r.Start == 1008; });
+             ASSERT_NE(next, relay.Log.end());
+             EXPECT_EQ(size_t(next - relay.Log.begin()), lostAt + 2);
+             EXPECT_EQ(*(next - 1), (TRelayRequest{6, 1000, 0}));
+         }},
+    };
+    const auto relayHoldsTheObject = [&] {
+        std::vector<uint16_t> differ;
+        const TMrzsDeviceSettings& s = object->Device();
+        for (uint16_t r : object->Variant == kMrzsVariant05M ? Mrzs05MWrittenRegisters(false)
+                                                             : Mrzs05LWrittenRegisters()) {
+            const int meant = object->Variant == kMrzsVariant05M
+                                  ? EncodeRegister05M(s, r, false).value_or(-1)
+                              : ListHead05L(r) >= 0 ? EncodeListRegister05L(s, r)
+                                                    : EncodeSettingsRegister05L(s, r).value_or(-1);
+            if (relay.Registers[r] != meant) differ.push_back(r);
+        }
+        return differ;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loop.Advance(TModbusAnswerOrder::kOwedMs);  // nothing owed from the case before
+        Open(c.variant);
+        relay.Registers.assign(relay.Registers.size(), 0);
+        c.variant == kMrzsVariant05L ? SeedMrzs05L(relay) : SeedMrzs05M(relay, false);
+        relay.Registers[1608] = 60001;  // block 1600 differs from block 1480 there
+        relay.Registers[512] = 0xE0CC;  // "Мадер 12"
+        if (c.held == Op::Write) Read();
+        armed = false;
+        relay.Log.clear();
+        line.HoldReply(c.request(), c.release);
+        if (c.lose)
+            relay.Lose = [&, lose = c.release](const TRelayRequest& r) {
+                lostAt = relay.Log.size() - 1;
+                return lose(r);
+            };
+        c.held == Op::Read ? Read() : Write();
+        armed = true;
+        c.between();
+        for (const Op op : c.then) op == Op::Read ? Read() : Write();
+        EXPECT_EQ(line.HeldReplies(), 0u);  // delivered
+        EXPECT_FALSE(relay.Lose);           // and the request lost
+        for (const std::string& text : messages.Texts())
+            EXPECT_TRUE(text == ModbusReadDoneText || text == ModbusWrittenText ||
+                        text == kMrzsConfirmWriteText)
+                << text;
+        messages.Clear();
+        if (c.variant == kMrzsVariant05L && c.then.size() > 0) {
+            // Block by block, what the relay holds.
+            Read();
+            std::vector<uint16_t> foreign;
+            for (const auto& [start, count] : kBlocks05L)
+                for (uint16_t r = start; r < start + count; ++r)
+                    if (link.RegisterImage[r] != relay.Registers[r]) foreign.push_back(r);
+            EXPECT_EQ(foreign, std::vector<uint16_t>{});
+        }
+        EXPECT_EQ(relayHoldsTheObject(), std::vector<uint16_t>{});
+        c.check();
+    }
 }
 
 TEST_F(MrzsExchangeTest, WhateverTheLatenessOfAnAnswerTheProgramShowsAndWritesOnlyTheRelays) {
@@ -704,6 +875,7 @@ TEST_F(MrzsExchangeTest, AWriteCutWhileItRewritesTheListsNamesTheListsItLeftOthe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        loop.Advance(TModbusAnswerOrder::kOwedMs);  // the cut before owes nothing any more
         Open(kMrzsVariant05L);
         relay.Registers.assign(relay.Registers.size(), 0);
         SeedMrzs05L(relay);
