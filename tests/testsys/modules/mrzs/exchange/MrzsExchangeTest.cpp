@@ -559,6 +559,16 @@ TEST_F(MrzsExchangeTest, AnAnswerHeldPastItsCommandIsNeverTakenByALaterOne) {
              EXPECT_EQ(object->NameFiderText(), "Фидер 12");
              EXPECT_EQ(relay.Registers[512], 0xE8D4);
          }},
+        // The relay's own read: its answer carries one word more, the access word.
+        {"05M: the function masks held until the next read's",
+         kMrzsVariant05M,
+         Op::Read,
+         [] { return 4; },
+         {Op::Read, Op::Write},
+         at(30, 256),
+         false,
+         [&] { relay.Registers[256] ^= 1 << 6; },  // input 1's "Блок. ускор. МТЗ" set
+         [&] { EXPECT_EQ(relay.Registers[256], 0x0052); }},
         {"05M: the settings block held until the read that checks a write",
          kMrzsVariant05M,
          Op::Read,
