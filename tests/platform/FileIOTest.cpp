@@ -361,3 +361,34 @@ TEST(AtomicFileWriter, ALongFileIsFlushedAsItGrowsAndAFailedFlushFailsTheWrite) 
         EXPECT_FALSE(TemporaryLeftBeside(path));
     }
 }
+
+TEST(AtomicFileWriter, FlushedBesideTheWritingFromSixteenMegabytesOn) {
+    // Written a megabyte at a time, as the disk is handed the bytes: a file one byte short of
+    // 16 MB is flushed by Commit alone (no thread is started for it), the byte that makes it
+    // 16 MB starts the flushes beside the writing.
+    TempDir dir;
+    const auto path = dir.File("edge.prv");
+    const std::string mb(size_t{1} << 20, 'x');
+    const auto shortOfSixteen = [&](AtomicFileWriter& w) {
+        for (int i = 0; i < 15; ++i) w.Write(mb);
+        w.Write(mb.data(), mb.size() - 1);
+    };
+    {
+        CountedFlushes flushes(0);
+        AtomicFileWriter w(path);
+        shortOfSixteen(w);
+        w.Commit();
+        EXPECT_EQ(flushes.Count(), 0);
+    }
+    EXPECT_EQ(Content(path).size(), 16 * mb.size() - 1);
+    {
+        CountedFlushes flushes(0);
+        AtomicFileWriter w(path);
+        shortOfSixteen(w);
+        EXPECT_EQ(flushes.Count(), 0);
+        w.Write("x", 1);
+        EXPECT_TRUE(flushes.WaitForOne());
+        w.Commit();
+    }
+    EXPECT_EQ(Content(path).size(), 16 * mb.size());
+}
