@@ -48,6 +48,7 @@ void TPoleRecord::LoadData() {
         return;
     }
     TRecord& r = result.Record;
+    TimeGrain = r.TimeGrain;
     size_t samples = r.Times.size();  // the longest of the curves when channels have own times
     for (size_t i = 0; i < Head->Channels.size(); ++i)
         if (Head->Channels[i].Selected) samples = std::max(samples, r.TimesOf(i).size());

@@ -277,17 +277,15 @@ double InterpolateX(double x1, double y1, double x2, double y2, double y) {
 
 namespace {
 
-/// The straight line through (t0, y0) and (t1, y1) at t, in doubles; y0 where the two samples
-/// are at one time, and a sample itself where t lies at it (OneTimeTolerance with the grid's
-/// step), also beside a gap.
+/// The straight line through (t0, y0) and (t1, y1) at t (t0 < t <= t1), in doubles; y0 where
+/// the two samples are at one time, and a sample itself where t lies at it (SampleAtTime with the
+/// grid's step), also beside a gap.
 [[gnu::noinline]] double LineAt(double t0, double y0, double t1, double y1, double t, double step) {
     double v = t0 == t1 ? y0 : y0 + (y1 - y0) * ((t - t0) / (t1 - t0));
     if (std::isnan(v)) {
-        const double near = OneTimeTolerance(step, t1 - t0);
-        if (t1 - t <= near)
-            v = y1;
-        else if (t - t0 <= near)
-            v = y0;
+        const double pair[2] = {t0, t1};
+        const ptrdiff_t at = SampleAtTime(pair, 2, 1, 0, t, step, {});
+        if (at >= 0) v = at == 1 ? y1 : y0;
     }
     return v;
 }
@@ -400,28 +398,82 @@ void ResampleSignal(const MasReal& times, const MasReal& values, double start, d
     }
 }
 
+namespace {
+
+/// The step of the grid from times[0] on that every sample lies on, starting from the guess
+/// `step` (taken as the step until the grid counts `trusted` steps, then the span over the steps
+/// counted); 0 where a sample lies off it.
+double WalkGrid(const double* times, size_t n, double step, size_t trusted,
+                const TTimeGrain& grain) {
+    const double t0 = times[0];
+    int64_t last = 0;  // the grid point of the sample before
+    double s = step;
+    for (size_t i = 1; i < n; ++i) {
+        const double span = times[i] - t0;
+        const double k = std::nearbyint(span / s);
+        if (!(k > static_cast<double>(last)) || !(k < 0x1p53)) return 0;
+        const double reach = AtSampleReach(s, s, grain.At(times[i]));
+        if (!(std::fabs(span - k * s) <= 2 * reach)) return 0;
+        last = static_cast<int64_t>(k);
+        if (static_cast<size_t>(last) >= trusted) s = span / k;
+    }
+    return s;
+}
+
+}  // namespace
+
+double SampleGridStep(const double* times, size_t n, const TTimeGrain& grain) {
+    if (n < 2) return 0;
+    const double mean = (times[n - 1] - times[0]) / static_cast<double>(n - 1);
+    if (!(mean > 0) || !std::isfinite(mean)) return 0;
+    // One rate: every sample at its own point of the mean grid.
+    if (WalkGrid(times, n, mean, n - 1, grain) > 0) return mean;
+    // Several rates: the mean step of the longest run of the shortest steps, as long as the
+    // record's times tell such steps apart (a grain of a quarter step tells nothing); the grid
+    // of that step from the first sample on, where every sample lies on it.
+    double shortest = 0;
+    for (size_t i = 1; i < n; ++i) {
+        const double d = times[i] - times[i - 1];
+        if (d > 0 && (shortest == 0 || d < shortest)) shortest = d;
+    }
+    const double grainAtEnd = grain.At(std::max(std::fabs(times[0]), std::fabs(times[n - 1])));
+    if (!(kGrainsOfOneTime * grainAtEnd < 0.25 * shortest)) return mean;
+    const double limit = shortest + 2 * AtSampleReach(shortest, shortest, grainAtEnd);
+    size_t runStart = 0, runSteps = 0;  // the longest run
+    for (size_t i = 1, from = 0; i < n; ++i) {
+        const double d = times[i] - times[i - 1];
+        if (!(d >= shortest && d <= limit)) {
+            from = i;
+            continue;
+        }
+        if (i - from > runSteps) {
+            runStart = from;
+            runSteps = i - from;
+        }
+    }
+    if (runSteps < 2) return mean;
+    const double fast =
+        (times[runStart + runSteps] - times[runStart]) / static_cast<double>(runSteps);
+    const double grid = WalkGrid(times, n, fast, runSteps, grain);
+    return grid > 0 ? grid : fast;
+}
+
 void ResampleStepSignal(const MasReal& times, const MasReal& values, double start, double end,
                         double step, double timeShift, double scale, double initial, MasReal& out) {
     out.clear();
     const size_t n = GridCount(start, end, step);
     if (n == 0) return;
     const size_t m = std::min(times.size(), values.size());
-    const auto time = [&](size_t j) { return times[j] + timeShift; };
-    // How close a grid time must lie to sample j to be at it: a share of the shorter of the
-    // grid's step and the sample's step from its neighbour (OneTimeTolerance).
-    const auto near = [&](size_t j) {
-        const double d = m < 2 ? 0 : j > 0 ? time(j) - time(j - 1) : time(1) - time(0);
-        return OneTimeTolerance(step, std::isfinite(d) ? d : 0);
-    };
-    size_t j = 0;  // the samples before j lie before the grid time, and not at it
+    size_t next = 0;  // the first sample at or after the grid time
     for (size_t i = 0; i < n; ++i) {
         // Each grid time from the start and its index, so that no rounding gathers.
         const double t = start + static_cast<double>(i) * step;
         if (t - end > OneTimeTolerance(step, step)) break;
-        while (j < m && t - time(j) > near(j)) ++j;
-        if (j == m) break;  // after the last sample: no point
-        const bool at = time(j) - t <= near(j);
-        out.push_back((at ? values[j] : j > 0 ? values[j - 1] : initial) * scale);
+        while (next < m && times[next] + timeShift < t) ++next;
+        // After the last sample (and not at it): no point.
+        if (next == m && SampleAtTime(times.data(), m, next, timeShift, t, step, {}) < 0) break;
+        out.push_back(HeldStateAt(times.data(), values, m, next, timeShift, t, step, {}, initial) *
+                      scale);
     }
 }
 

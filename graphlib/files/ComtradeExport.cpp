@@ -253,14 +253,17 @@ int64_t AnalogCode(double v, const TAnalog& a) {
 }
 
 /// The first of the samples (times plus shift, ascending, n of them) that the grid times
-/// t[0..count) are one after another, each within half the tolerance HeldValueAt allows (the
-/// export on the record's own grid: its samples a grid step apart), so that the general rule
-/// would take the very same samples; -1 where they are not. `from` is a sample at or before
-/// the one at t[0].
-int SamplesAtTimes(const double* times, int n, double shift, double gridStep, const double* t,
-                   size_t count, int from) {
+/// t[0..count) are one after another (the export on the record's own grid: its samples a grid
+/// step apart), each within the reach SampleAtTime allows for the shortest step such a run can
+/// have (half a grid step) and the grain at the time nearest 0, so that the general rule would
+/// take the very same samples; -1 where they are not. `from` is a sample at or before the one
+/// at t[0].
+int SamplesAtTimes(const double* times, int n, double shift, double gridStep,
+                   const TTimeGrain& grain, const double* t, size_t count, int from) {
     if (count == 0) return -1;
-    const double tolerance = 0.5 * kOneTimeShare * gridStep;
+    const double nearest =
+        t[0] <= 0 && t[count - 1] >= 0 ? 0 : std::min(std::fabs(t[0]), std::fabs(t[count - 1]));
+    const double tolerance = AtSampleReach(gridStep, 0.5 * gridStep, grain.At(nearest));
     int s = WalkTo(times, n, shift, t[0], from);
     if (s > 0 && t[0] - (times[s - 1] + shift) <= tolerance) --s;
     if (s + static_cast<int64_t>(count) > n) return -1;
@@ -292,20 +295,21 @@ struct TValuesFrom {
     double operator[](size_t i) const { return values[i - static_cast<size_t>(base)]; }
 };
 
-/// The value of an analog curve at ascending grid times: a sample itself at its own time
-/// (HeldValueAt: a grid time within OneTimeTolerance of it), linear between the samples around
-/// any other time, the end value outside the samples. A curve that keeps its record's samples is
-/// read a window of samples at a time, as far as the grid times need them, into memory of the
-/// sampler's own (the whole curve widened only when its times do not ascend).
+/// The value of an analog curve at ascending grid times (HeldValueAt): a sample itself at its
+/// own time (SampleAtTime: within the grain of the record's times), linear between the samples
+/// around any other time, the end value outside the samples. A curve that keeps its record's
+/// samples is read a window of samples at a time, as far as the grid times need them, into memory
+/// of the sampler's own (the whole curve widened only when its times do not ascend).
 class TLinearSampler {
 public:
-    TLinearSampler(const TGraph& c, double gridStep)
+    TLinearSampler(const TGraph& c, double gridStep, const TTimeGrain& grain)
         : curve_(c.Values),
           times_(c.Times.data()),
           n_(std::min(c.SampleCount(), static_cast<int>(c.Values.size()))),
           shift_(c.TimeShift),
           scale_(c.GetScale()),
-          gridStep_(gridStep) {
+          gridStep_(gridStep),
+          grain_(grain) {
         if (const TSharedReal* doubles = c.Values.Doubles())
             values_ = doubles->data();
         else if (!c.TimesAscending())
@@ -363,6 +367,7 @@ private:
         const double* const times = times_;
         const int n = n_;
         const double shift = shift_, scale = scale_, gridStep = gridStep_;
+        const TTimeGrain grain = grain_;
         int j = j_;
         for (size_t k = 0; k < count; ++k) {
             const double tk = t[k];
@@ -373,13 +378,14 @@ private:
                 // Between the samples (x1 < t <= x2, always so on ascending times) the line in
                 // Double stays within 2^-49 (|y1| + |y2|) of InterpolateY's value, and the
                 // scaling within 2^-48 (|y1| + |y2| + |B|) / |A| of the exact number. At a
-                // sample (as HeldValueAt decides it) the value is the sample's own, also beside a
-                // gap; a gap anywhere else makes q no number.
-                const double ratio = (tk - x1) / (x2 - x1);
-                const double near = OneTimeTolerance(gridStep, x2 - x1);
-                const double y = x2 - tk <= near   ? y2
-                                 : tk - x1 <= near ? y1
-                                                   : y1 + (y2 - y1) * ratio;
+                // sample (as SampleAtTime decides it for HeldValueAt) the value is the sample's
+                // own, also beside a gap; a gap anywhere else makes q no number.
+                const ptrdiff_t at =
+                    SampleAtTime(times, static_cast<size_t>(n), static_cast<size_t>(j), shift, tk,
+                                 gridStep, grain);
+                const double y = at == j       ? y2
+                                 : at == j - 1 ? y1
+                                               : y1 + (y2 - y1) * ((tk - x1) / (x2 - x1));
                 const double q = (y - B) * inverse;
                 const double eps = (std::fabs(y1) + std::fabs(y2) + absB) * bound;
                 int64_t code = 0;
@@ -396,12 +402,12 @@ private:
 
     /// Where the times are the samples s, s + 1, ... themselves (the export on the record's own
     /// grid), the codes of those samples by their index, neither searched nor interpolated; false,
-    /// with nothing written, elsewhere. Each time lies within half the tolerance HeldValueAt
-    /// allows of its sample (and so about a step from the others), so that Run would take the
-    /// very same samples.
+    /// with nothing written, elsewhere. Each time lies within the reach SampleAtTime allows of
+    /// its sample (and so about a step from the others), so that Run would take the very same
+    /// samples.
     bool RunOnSamples(const double* t, size_t count, const TAnalog& a, int64_t* out, size_t stride,
                       TValuesFrom values, int last) {
-        const int s = SamplesAtTimes(times_, last + 1, shift_, gridStep_, t, count, j_);
+        const int s = SamplesAtTimes(times_, last + 1, shift_, gridStep_, grain_, t, count, j_);
         if (s < values.base) return false;
         // The number of each value as Run finds it: in Double where its rounding is certain.
         const double inverse = 1 / a.A, B = a.B, scale = scale_;
@@ -422,9 +428,10 @@ private:
     /// AnalogCode of the value at t in extended arithmetic, the sampler standing at the first
     /// sample at or after t (apart from the loop, which then keeps its numbers in Double).
     [[gnu::noinline]] int64_t Exact(double t, const TAnalog& a, TValuesFrom values) const {
-        return AnalogCode(HeldValueAt(times_, values, static_cast<size_t>(n_),
-                                      static_cast<size_t>(j_), shift_, scale_, t, gridStep_),
-                          a);
+        return AnalogCode(
+            HeldValueAt(times_, values, static_cast<size_t>(n_), static_cast<size_t>(j_), shift_,
+                        scale_, t, gridStep_, grain_),
+            a);
     }
 
     const TCurveValues& curve_;
@@ -433,29 +440,32 @@ private:
     MasReal window_;                  // the samples read (or the whole curve widened)
     int n_;
     double shift_, scale_, gridStep_;
+    TTimeGrain grain_;
     int j_ = 0;
 };
 
-/// The value of a discrete curve at ascending grid times: a sample itself at its own time (a
-/// grid time within OneTimeTolerance of it), between two samples the one before the time;
-/// before the first sample the initial state, after the last sample the last one.
+/// The value of a discrete curve at ascending grid times (HeldStateAt): a sample itself at its
+/// own time (SampleAtTime), between two samples the one before the time; before the first
+/// sample the initial state, after the last sample the last one.
 class THoldSampler {
 public:
-    THoldSampler(const TGraph& c, double initial, double gridStep)
+    THoldSampler(const TGraph& c, double initial, double gridStep, const TTimeGrain& grain)
         : times_(c.Times.data()),
           values_(c.Values),
           n_(c.SampleCount()),
           shift_(c.TimeShift),
           scale_(c.GetScale()),
           initial_(initial),
-          gridStep_(gridStep) {}
+          gridStep_(gridStep),
+          grain_(grain) {}
 
     void Seek(double t) { j_ = FirstAtOrAfter(times_, n_, shift_, t); }
 
     /// RoundToInt of the values at the ascending times t[0..count) into out[0], out[stride],
     /// ...
     void Codes(const double* t, size_t count, int64_t* out, size_t stride) {
-        if (const int s = SamplesAtTimes(times_, n_, shift_, gridStep_, t, count, j_); s >= 0) {
+        if (const int s = SamplesAtTimes(times_, n_, shift_, gridStep_, grain_, t, count, j_);
+            s >= 0) {
             // The grid's times are the samples themselves: each its own value.
             window_.resize(count);
             values_.Read(static_cast<size_t>(s), count, window_.data());
@@ -466,16 +476,12 @@ public:
         int j = j_;
         const double* const times = times_;
         const double shift = shift_;
+        const auto n = static_cast<size_t>(std::max(n_, 0));
         for (size_t k = 0; k < count; ++k) {
             j = WalkTo(times, n_, shift, t[k], j);
-            // The sample at or after the time, when the time is at it; else the one before.
-            int at = j - 1;
-            if (j < n_) {
-                const double x = times[j] + shift;
-                const double before = j > 0 ? times[j - 1] + shift : x - gridStep_;
-                if (x - t[k] <= OneTimeTolerance(gridStep_, x - before)) at = j;
-            }
-            out[k * stride] = Code((at < 0 ? initial_ : values_[static_cast<size_t>(at)]) * scale_);
+            out[k * stride] = Code(HeldStateAt(times, values_, n, static_cast<size_t>(j), shift,
+                                               t[k], gridStep_, grain_, initial_) *
+                                   scale_);
         }
         j_ = j;
     }
@@ -492,6 +498,7 @@ private:
     int n_;
     double shift_, scale_;
     double initial_, gridStep_;
+    TTimeGrain grain_;
     MasReal window_;  // the samples of the times on the record's own grid
     int j_ = 0;
 };
@@ -726,6 +733,7 @@ struct TDataGrid {
     const TDataComtrade* Data = nullptr;
     TExportCurves Curves;
     double MinX = 0, Rate = 0;
+    TTimeGrain Grain;  // of the record's times
     long double MinMicro = 0;
     size_t LineMax = 0;    // characters a line takes at most
     bool Seekable = true;  // every curve's times ascend: a block of lines may start anywhere
@@ -751,9 +759,9 @@ struct TSamplers {
 TSamplers MakeSamplers(const TDataGrid& g) {
     TSamplers s;
     const double step = 1 / g.Rate;
-    for (const TGraph* c : g.Curves.Analog) s.Analog.emplace_back(*c, step);
+    for (const TGraph* c : g.Curves.Analog) s.Analog.emplace_back(*c, step, g.Grain);
     for (size_t i = 0; i < g.Curves.Discrete.size(); ++i)
-        s.Discrete.emplace_back(*g.Curves.Discrete[i], g.Data->Digitals[i].State, step);
+        s.Discrete.emplace_back(*g.Curves.Discrete[i], g.Data->Digitals[i].State, step, g.Grain);
     return s;
 }
 
@@ -1002,6 +1010,7 @@ void WriteComtradeData(const TPoleGraph& Display, const TDataComtrade& Data,
     g.Data = &Data;
     g.MinX = Display.GetMinX();
     g.Rate = Data.SampleRate;
+    g.Grain = Display.TimeGrain;
     g.MinMicro = static_cast<long double>(g.MinX) * 1000000;
     g.Curves = CollectCurves(Display);
     // A field takes its width or, for a larger number, at most 20 characters and a comma.

@@ -6,13 +6,16 @@
 // Every curve is sampled onto one grid t(k) = GetMinX + k / SampleRate, k = 0 .. N - 1, with
 // N = Trunc((GetMaxX + 0.000001 - GetMinX) * SampleRate) + 1 (the data range of the whole
 // display). A grid time at a sample's time (time shift applied) writes that sample with its own
-// value, analog or discrete: the two times, computed two ways, are one time when they lie within
-// OneTimeTolerance (NumericUtils.h) of each other, so that an export on the record's own grid
-// writes every sample as it is, at its own line. Between samples, analog curves are interpolated
-// linearly and discrete curves (Kind 1) hold the value of the sample before the grid time, the
-// channel's State before their first sample; the display scale is applied to both. A grid time
-// outside a curve's samples takes the value at the nearer end of the curve, so that every
-// data line has every field.
+// value, analog or discrete: the two times are one time when they lie within the reach
+// SampleAtTime (NumericUtils.h) allows, that is within the grain of the record's times (a stamp
+// of whole microseconds, a time written with six decimals, a single-precision time), never
+// closer than times computed two ways differ and never as far as a quarter step. So an export
+// on the record's own grid writes every sample as it is, at its own line, also where the record
+// is timed by stamps that jitter or by a clock that runs fast. Between samples, analog curves
+// are interpolated linearly and discrete curves (Kind 1) hold the value of the sample before the
+// grid time, the channel's State before their first sample; the display scale is applied to
+// both. A grid time outside a curve's samples takes the value at the nearer end of the curve,
+// so that every data line has every field.
 //
 // Every analog value is written as Round((value - B) / A) in a field of six characters with
 // the sign, and the configuration file's Min and Max of the channel cover every number its

@@ -48,7 +48,9 @@ void TDataComtrade::FillFromPole(const TPoleGraph& Display) {
     }
     StartStamp.clear();
     TriggerStamp.clear();
-    const double x = Display.GetMinMeanStep();
+    // The fastest curve's rate, on whose grid every one of its samples has a line of its own
+    // (the fastest part's rate where a record changes its rate).
+    const double x = Display.GetSampleGridStep();
     if (x > 0) SampleRate = 1 / x;
     int analog = 0, discrete = 0;
     Display.CountCurveKinds(analog, discrete);

@@ -57,11 +57,11 @@ public:
 
     /// The station, the device and the line frequency the record gives (without commas; a
     /// line frequency only when above 0 and plausible), else an empty station, device "0" and
-    /// 50 Hz; the sample rate 1 / the smallest mean sample interval of the
-    /// curves (kept when there is none); the stamps of the record's first sample (moved to
-    /// the start of the export) and of its trigger where the record gives them, else empty;
-    /// and one channel per curve: the record's identifier, phase, component and units where
-    /// it gives them (else the curve's name and nothing), and for an analog one the
+    /// 50 Hz; the sample rate of the fastest curve, on whose grid every one of its samples
+    /// has a line of its own (1 / GetSampleGridStep; kept when there is none); the stamps of the
+    /// record's first sample (moved to the start of the export) and of its trigger where the record
+    /// gives them, else empty; and one channel per curve: the record's identifier, phase, component
+    /// and units where it gives them (else the curve's name and nothing), and for an analog one the
     /// coefficients that spread its values over the data field (FitComtradeChannel).
     void FillFromPole(const TPoleGraph& Display);
 };

@@ -288,6 +288,23 @@ double TPoleGraph::GetMinMeanStep() const {
     return best;
 }
 
+double TPoleGraph::GetSampleGridStep() const {
+    if (Kind == 2) return GetMinMeanStep();
+    // Curves of one time base share their times: each array is gone through once.
+    std::vector<const double*> seen;
+    double best = 0;
+    for (const auto& w : Windows)
+        for (const auto& c : w->Curves) {
+            const int n = c->SampleCount();
+            if (n < 2 || std::find(seen.begin(), seen.end(), c->Times.data()) != seen.end())
+                continue;
+            seen.push_back(c->Times.data());
+            const double d = SampleGridStep(c->Times.data(), static_cast<size_t>(n), TimeGrain);
+            if (d > 0 && (best == 0 || d < best)) best = d;
+        }
+    return best;
+}
+
 int TPoleGraph::CountAnalogCurves() const {
     int n = 0;
     for (const auto& w : Windows)

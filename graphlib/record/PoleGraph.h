@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/NumericUtils.h"
 #include "graphlib/markers/DataMarker.h"
 #include "graphlib/markers/MarkerTable.h"
 #include "graphlib/markers/MouseTools.h"
@@ -125,6 +126,9 @@ public:
     int32_t SubKind = 0;                   // 1 record, 2 harmonic analysis; 101, 102 hodographs
     int32_t SourceFormat = 0;  // 0 text .. 5 synthesised, 100 own graph file, 255 built here
     int32_t ValueView = 0;     // 0 instantaneous, 1 effective values shown
+    /// How finely the record's times are known (its reader tells); none for curves the program
+    /// made. Which sample a time is at is decided with it (SampleAtTime).
+    TTimeGrain TimeGrain;
     int32_t ActiveWindow = 0;  // sub-window clicked or resized last
     bool UserResized = false;  // only while the layout after a height drag runs
     bool BorderDragEnabled = true;
@@ -189,6 +193,10 @@ public:
 
     double GetMinTimeStep() const;
     double GetMinMeanStep() const;
+    /// The step of the fastest curve's samples, as an export proposes it: the step of the
+    /// uniform grid every one of a curve's samples lies on (SampleGridStep), the shortest of
+    /// the curves'; GetMinMeanStep for a hodograph.
+    double GetSampleGridStep() const;
     int CountAnalogCurves() const;
     void CountCurveKinds(int& Analog, int& Discrete) const;
     /// Writes the coordinate read-out into the status bar's second panel (DT < 0: no dT).

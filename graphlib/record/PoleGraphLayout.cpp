@@ -644,13 +644,14 @@ void TPoleGraph::DrawMarkerValues(int WindowIndex, int Left, Canvas& canvas, int
                 canvas.TextOut(x, Top + th, "t=" + FormatFixed(t, 4));
             }
             double v = 0;
-            if (!SampleValueAt(c.Times, c.Values, c.SampleCount(), c.TimeShift, t, v)) continue;
+            if (!SampleValueAt(c.Times, c.Values, c.SampleCount(), c.TimeShift, TimeGrain, t, v))
+                continue;
             std::string text = FormatFixed(v * c.GetScale(), 2);
             double alt = 0;
             if (ValueView == 0 && MakeEffectiveValues(c) &&
                 SampleValueAt(c.AltTimes, c.AltValues,
                               static_cast<int>(std::min(c.AltTimes.size(), c.AltValues.size())),
-                              c.TimeShift, t, alt))
+                              c.TimeShift, TimeGrain, t, alt))
                 text += " (" + FormatFixed(alt * c.GetScale(), 2) + ")";
             canvas.font.color =
                 LegibleOn(w.ShownColour(c.Pen.Colour, target_), back, kTextContrast);
@@ -660,19 +661,20 @@ void TPoleGraph::DrawMarkerValues(int WindowIndex, int Left, Canvas& canvas, int
     }
 }
 
-bool SampleValueAt(const MasReal& T, const TCurveValues& V, int n, double shift, double t,
-                   double& v) {
+bool SampleValueAt(const MasReal& T, const TCurveValues& V, int n, double shift,
+                   const TTimeGrain& grain, double t, double& v) {
     if (n < 1) return false;
-    const double x = t - shift;
-    if (x < T[0] || x > T[n - 1]) return false;
-    const auto it = std::upper_bound(T.begin(), T.begin() + n, x);
-    const int k = static_cast<int>(it - T.begin());
-    if (k >= n) {
-        v = V[n - 1];
-    } else {
-        if (k == 0) return false;
-        v = InterpolateY(T[k - 1], V[k - 1], T[k], V[k], x);
-    }
+    const auto count = static_cast<size_t>(n);
+    const double* times = T.data();
+    const auto next = static_cast<size_t>(
+        std::partition_point(times, times + n, [&](double x) { return x + shift < t; }) - times);
+    const ptrdiff_t at = SampleAtTime(times, count, next, shift, t, kNoGridStep, grain);
+    if (at >= 0)
+        v = V[static_cast<size_t>(at)];
+    else if (next == 0 || next >= count)
+        return false;  // outside the samples
+    else
+        v = InterpolateY(times[next - 1] + shift, V[next - 1], times[next] + shift, V[next], t);
     return !std::isnan(v);  // a gap has no value
 }
 

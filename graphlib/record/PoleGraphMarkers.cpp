@@ -31,17 +31,18 @@ std::string DeltaText(double dt, double factor) {
     return FormatFixed(dt * factor, 4) + "  (" + FormatFixed(dt * 360 / kDegreePeriod, 2) + ")";
 }
 
-/// The value a curve shows at time t: the straight line between the samples that bracket it
-/// (also for discrete curves), with the effective value of the alternate pair in brackets when
-/// the display shows instantaneous values. Empty outside the curve's samples.
-std::string CurveValueText(const TGraph& c, double t, bool instantaneous) {
+/// The value a curve shows at time t: the sample itself at a sample's time, the straight line
+/// between the samples that bracket it elsewhere (also for discrete curves), with the effective
+/// value of the alternate pair in brackets when the display shows instantaneous values. Empty
+/// outside the curve's samples and at a gap.
+std::string CurveValueText(const TGraph& c, const TTimeGrain& grain, double t, bool instantaneous) {
     double v = 0;
-    if (!SampleValueAt(c.Times, c.Values, c.SampleCount(), c.TimeShift, t, v)) return {};
+    if (!SampleValueAt(c.Times, c.Values, c.SampleCount(), c.TimeShift, grain, t, v)) return {};
     std::string text = FormatFixed(v * c.GetScale(), 4);
     const int altCount = static_cast<int>(std::min(c.AltTimes.size(), c.AltValues.size()));
     double alt = 0;
     if (instantaneous && altCount > 0 &&
-        SampleValueAt(c.AltTimes, c.AltValues, altCount, c.TimeShift, t, alt))
+        SampleValueAt(c.AltTimes, c.AltValues, altCount, c.TimeShift, grain, t, alt))
         text += " (" + FormatFixed(alt * std::fabs(c.Scale), 4) + ")";
     return text;
 }
@@ -277,8 +278,9 @@ void TPoleGraph::UpdateMarkerTable() {
         for (const auto& c : w->Curves) {
             if (ValueView == 0 && t.ColCount() > 1) MakeEffectiveValues(*c);
             for (int k = 1; k < t.ColCount(); ++k)
-                t.SetCell(k, row,
-                          CurveValueText(*c, times[static_cast<size_t>(k)], ValueView == 0));
+                t.SetCell(
+                    k, row,
+                    CurveValueText(*c, TimeGrain, times[static_cast<size_t>(k)], ValueView == 0));
             ++row;
         }
     if (Host) Host->MarkerTableChanged(MarkerTable.get());

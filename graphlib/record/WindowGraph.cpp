@@ -246,26 +246,46 @@ void TWindowGraph::SetToolCursor(int mode) {
 }
 
 void TWindowGraph::GetCurveValuesAt(double X, MasReal& Values) const {
+    const TTimeGrain& grain = Pole->TimeGrain;
     for (size_t i = 0; i < Curves.size() && i < Values.size(); ++i) {
         const TGraph& c = *Curves[i];
-        const int n = c.SampleCount();
-        const double x = X - c.TimeShift;
-        int j = -1;
+        const auto n = static_cast<size_t>(std::max(c.SampleCount(), 0));
+        const double* t = c.Times.data();
+        const double shift = c.TimeShift;
+        // The samples around X: j and j + 1 with t(j) <= X < t(j + 1); the sample X is at, where
+        // it lies at one (SampleAtTime), the last one included.
+        ptrdiff_t j = -1, at = -1;
         if (c.TimesAscending()) {
-            const auto it = std::upper_bound(c.Times.begin(), c.Times.begin() + n, x);
-            const int k = static_cast<int>(it - c.Times.begin());
-            if (k >= 1 && k <= n - 1 && c.Times[k - 1] <= x) j = k - 1;
+            const auto next = static_cast<size_t>(
+                std::partition_point(t, t + n, [&](double x) { return x + shift < X; }) - t);
+            at = SampleAtTime(t, n, next, shift, X, kNoGridStep, grain);
+            // The first sample after X (a sample at X begins the pair).
+            size_t after = next;
+            while (after < n && t[after] + shift <= X) ++after;
+            if (after >= 1 && after < n) j = static_cast<ptrdiff_t>(after) - 1;
         } else {
-            for (int k = 0; k + 1 < n; ++k)
-                if (c.Times[k] <= x && x < c.Times[k + 1]) {
-                    j = k;
+            for (size_t k = 0; k + 1 < n; ++k)
+                if (t[k] + shift <= X && X < t[k + 1] + shift) {
+                    j = static_cast<ptrdiff_t>(k);
+                    at = SampleAtTime(t + k, 2, 1, shift, X, kNoGridStep, grain);
+                    if (at >= 0) at += j;
                     break;
                 }
         }
-        if (j < 0) continue;
-        const double v =
-            c.Kind != 0 ? std::min(c.Values[j], c.Values[j + 1])
-                        : InterpolateY(c.Times[j], c.Values[j], c.Times[j + 1], c.Values[j + 1], x);
+        double v = 0;
+        if (at >= 0) {
+            v = c.Values[static_cast<size_t>(at)];  // a sample shows itself
+        } else if (j >= 0) {
+            const auto k = static_cast<size_t>(j);
+            const double a = c.Values[k], b = c.Values[k + 1];
+            // Between two samples: a discrete curve the smaller of the two, an analog one the
+            // line between them; no number beside a gap.
+            v = std::isnan(a) || std::isnan(b) ? NAN
+                : c.Kind != 0                  ? std::min(a, b)
+                              : InterpolateY(t[k] + shift, a, t[k + 1] + shift, b, X);
+        } else {
+            continue;  // outside the samples: the entry stays
+        }
         Values[i] = v * c.GetScale();
     }
 }

@@ -17,6 +17,7 @@
 
 #include "graphlib/axes/Axes.h"
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/NumericUtils.h"
 #include "graphlib/drawing/RectText.h"
 #include "graphlib/drawing/RectTexts.h"
 #include "graphlib/markers/MouseTools.h"
@@ -193,11 +194,12 @@ protected:
     MasReal readout_;            // values of the instantaneous read-out
 };
 
-/// The value of a sampled signal at time t (times plus shift), by straight-line interpolation
-/// between the samples that bracket it; false when t lies outside the samples or next to a
-/// gap of the record.
+/// The value of a sampled signal at time t (times plus shift, ascending): the sample itself where
+/// t lies at one (SampleAtTime, with the grain of the record's times), else the straight line
+/// between the samples that bracket it; false when t lies outside the samples, at a gap of the
+/// record or between a gap and its neighbour.
 bool SampleValueAt(const MasReal& times, const TCurveValues& values, int count, double shift,
-                   double t, double& value);
+                   const TTimeGrain& grain, double t, double& value);
 
 /// The tool cursor of a time-graph sub-window for a tool mode.
 int TimeGraphToolCursor(int mode);

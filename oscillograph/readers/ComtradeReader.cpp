@@ -100,6 +100,8 @@ void FillHeader(const TComtradeConfig& c, TRecord& r) {
     r.StartStamp = stamp(c.Start);
     r.TriggerStamp = stamp(c.Trigger);
     r.Origin = {c.Station, c.Device, c.LineFrequency};
+    // Times from the stamps are known to their unit; those from the rates are exact.
+    if (!c.TimesFromRates()) r.TimeGrain.Unit = c.TimeMultiplier * 1e-6;
     if (c.Start.HasTime && c.Trigger.HasTime) {
         r.HasTrigger = true;
         int64_t ns = c.Trigger.Nanoseconds - c.Start.Nanoseconds;

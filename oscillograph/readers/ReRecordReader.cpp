@@ -227,6 +227,7 @@ bool ReadData(std::string_view data, int64_t frame, const std::vector<TReChannel
         if (!TellReadProgress(options, double(end) / double(n), res)) return false;
         first = end;
     }
+    r.TimeGrain.Relative = 0x1p-23;  // single-precision times
     if (!cut.empty())
         res.Warnings.push_back("файл данных короче описания, прочитаны не все отсчёты: " + cut);
     if (badTimes > 0)

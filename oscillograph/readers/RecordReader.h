@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "graphlib/core/Arrays.h"
+#include "graphlib/core/NumericUtils.h"
 #include "graphlib/record/RecordLabels.h"
 #include "graphlib/record/SampleColumn.h"
 
@@ -50,7 +51,10 @@ struct TRecord {
     int32_t DiscreteCount = 0;
     /// Samples: as the header declares them, then as many as the data held.
     int64_t SampleCount = 0;
-    MasReal Times;                       // [s] one per sample; empty until samples are read
+    MasReal Times;  // [s] one per sample; empty until samples are read
+    /// How finely the file gives the times: the unit of its stamps, the last decimal of its
+    /// text times, the spacing of its single-precision times; none for times made from rates.
+    TTimeGrain TimeGrain;
     std::vector<TSampleColumn> Columns;  // one per channel; empty for channels not read
     double StartTime = 0;                // [s] time of day of the first sample; 0 unknown
     double TriggerTime = 0;              // [s] time of day of the trigger; 0 unknown

@@ -1,6 +1,8 @@
 #include "oscillograph/readers/TextRecordReader.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "oscillograph/readers/ReaderFiles.h"
 #include "oscillograph/readers/ReaderText.h"
@@ -70,6 +72,25 @@ std::vector<std::string> ChannelNames(std::string_view line) {
     return names;
 }
 
+/// The power of ten of the last digit of a number written as text: -6 for 0.000833, -2 for
+/// 1.5e-1, 0 for 12.
+int LastDigitPower(std::string_view number) {
+    const size_t e = number.find_first_of("eE");
+    int power = 0;
+    if (e != std::string_view::npos) {
+        int exponent = 0;
+        const std::string_view text = number.substr(e + 1);
+        const size_t from = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+        for (size_t i = from; i < text.size() && i < 6; ++i)
+            if (text[i] >= '0' && text[i] <= '9') exponent = exponent * 10 + (text[i] - '0');
+        power = from == 1 && text[0] == '-' ? -exponent : exponent;
+        number = number.substr(0, e);
+    }
+    const size_t point = number.find('.');
+    if (point != std::string_view::npos) power -= static_cast<int>(number.size() - point - 1);
+    return power;
+}
+
 size_t CountSampleLines(std::string_view rest) {
     TLineCursor lines(rest);
     size_t n = 0;
@@ -89,6 +110,7 @@ bool ReadSamples(TLineCursor& lines, size_t total, const TReadOptions& options, 
     for (size_t i = 0; i < channels; ++i)
         if (options.Wants(i)) out[i] = r.Columns[i].MakeFloat64(total);
     size_t k = 0, shortLines = 0, firstShort = 0, longLines = 0, firstLong = 0;
+    int finest = INT_MAX;  // the power of ten of the times' finest last digit
     const size_t textBytes = lines.Rest().size() + 1;
     std::string_view line;
     while (k < total && lines.Next(line)) {
@@ -103,6 +125,7 @@ bool ReadSamples(TLineCursor& lines, size_t total, const TReadOptions& options, 
             return false;
         }
         r.Times[k] = v;
+        finest = std::min(finest, LastDigitPower(token));
         size_t c = 0;
         for (; c < channels && NextToken(line, pos, token); ++c) {
             if (!ParseReal(token, v)) {
@@ -125,6 +148,8 @@ bool ReadSamples(TLineCursor& lines, size_t total, const TReadOptions& options, 
             !TellReadProgress(options, 1.0 - double(lines.Rest().size()) / double(textBytes), res))
             return false;
     }
+    // The times are known to the last decimal they are written with.
+    if (k > 0) r.TimeGrain.Unit = std::pow(10.0, std::max(finest, -20));
     const auto first = [](size_t count, size_t line) {
         return std::string(count == 1 ? " (строка " : " (первая — строка ") + std::to_string(line) +
                ")";

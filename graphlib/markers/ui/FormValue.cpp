@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ui/DialogKit.h"
@@ -122,7 +123,9 @@ void TFormValue::SetValues(const MasReal& values, double time) {
     edTime->setText(Q(FormatFixed(time * timeFactor_, 4)));
     int widest = 0;
     for (int k = 0; k < static_cast<int>(values.size()) && k < sgGraph->rowCount(); ++k) {
-        const QString text = Q(FormatFixed(values[static_cast<size_t>(k)], 4));
+        // A gap of the record has no value to show.
+        const double v = values[static_cast<size_t>(k)];
+        const QString text = std::isnan(v) ? QString() : Q(FormatFixed(v, 4));
         sgGraph->item(k, 2)->setText(text);
         widest = std::max(widest, sgGraph->fontMetrics().horizontalAdvance(text));
     }

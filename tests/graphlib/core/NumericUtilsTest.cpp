@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -238,6 +239,106 @@ TEST(ResampleStepSignal, TakesEachSampleAtItsOwnTimeAndHoldsItBetween) {
         ResampleStepSignal(times, states, 0.1, 0.1 + (m - 1) / rate, 1 / rate, 0, 1, -1, out);
         EXPECT_EQ(out, states) << rate;
     }
+}
+
+TEST(SampleAtTime, ATimeIsAtASampleWithinTheGrainOfTheRecordsTimes) {
+    // Samples at 1200 Hz from t0, sample 6 missing; a time `off` after sample 5 (before it when
+    // negative), read on a grid of the samples' own step.
+    const double step = 1.0 / 1200;
+    struct Case {
+        const char* what;
+        TTimeGrain grain;
+        double t0, off;
+        bool at;
+    };
+    const Case cases[] = {
+        {"exact times: computed two ways", {}, 0.1, 0.5e-9, true},
+        {"exact times: nanoseconds apart are two times", {}, 0.1, -5e-9, false},
+        {"stamps of 1 us: rounded", {1e-6, 0}, 0.1, 0.5e-6, true},
+        {"stamps of 1 us: jitter of a unit", {1e-6, 0}, 0.1, -2.9e-6, true},
+        {"stamps of 1 us: beyond three units", {1e-6, 0}, 0.1, -3.2e-6, false},
+        {"stamps of 1 ms: a quarter step at most", {1e-3, 0}, 0.1, -0.24 * step, true},
+        {"stamps of 1 ms: never half a step", {1e-3, 0}, 0.1, 0.26 * step, false},
+        {"single precision at 100 s (7.6 us)", {0, 0x1p-23}, 100, -20e-6, true},
+        {"single precision at 100 s: beyond", {0, 0x1p-23}, 100, -25e-6, false},
+        {"single precision at 0.1 s (7.5 ns)", {0, 0x1p-23}, 0.1, 20e-9, true},
+        {"single precision at 0.1 s: beyond", {0, 0x1p-23}, 0.1, 40e-9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MasReal t(11), v(11);
+        for (int k = 0; k < 11; ++k) {
+            t[k] = c.t0 + k * step;
+            v[k] = k == 6 ? NAN : 10 * k + 1;
+        }
+        const double x = t[5] + c.off;
+        const auto next = static_cast<size_t>(std::lower_bound(t.begin(), t.end(), x) - t.begin());
+        EXPECT_EQ(SampleAtTime(t.data(), t.size(), next, 0, x, step, c.grain), c.at ? 5 : -1);
+        // The sample's own value, also beside the gap; else the line to its neighbour (no number
+        // towards the gap).
+        const double value = HeldValueAt(t.data(), v, t.size(), next, 0, 1, x, step, c.grain);
+        if (c.at)
+            EXPECT_EQ(value, 51);
+        else if (c.off > 0)
+            EXPECT_TRUE(std::isnan(value));
+        else
+            EXPECT_NEAR(value, 51 + 10 * c.off / step, 1e-9);
+        // A state: its own, else the one before.
+        EXPECT_EQ(HeldStateAt(t.data(), v, t.size(), next, 0, x, step, c.grain, -1),
+                  c.at || c.off > 0 ? 51 : 41);
+    }
+    // A read-out at a single time: the samples' step alone bounds the reach.
+    const double t[2] = {0, 1e-3};
+    EXPECT_EQ(SampleAtTime(t, 2, 1, 0, 0.76e-3, kNoGridStep, {1, 0}), 1);
+    EXPECT_EQ(SampleAtTime(t, 2, 1, 0, 0.74e-3, kNoGridStep, {1, 0}), -1);
+    EXPECT_EQ(SampleAtTime(t, 2, 2, 0, 1.2e-3, kNoGridStep, {1, 0}), 1) << "past the last";
+    EXPECT_EQ(SampleAtTime(t, 1, 1, 0, 1e-9, kNoGridStep, {1, 0}), -1) << "one sample: no step";
+}
+
+TEST(SampleGridStep, TheStepOfTheGridEverySampleLiesOn) {
+    const TTimeGrain us{1e-6, 0};
+    const auto stamped = [](double rate, int n, auto jitter) {
+        MasReal t;
+        for (int k = 0; k < n; ++k)
+            t.push_back((std::round(0.0371 * 1e6 + k * 1e6 / rate) + jitter(k)) * 1e-6);
+        return t;
+    };
+    const auto none = [](int) { return 0; };
+    const MasReal rounded = stamped(1200, 300, none);
+    const double roundedMean = (rounded.back() - rounded.front()) / 299;
+    const MasReal jittered = stamped(1200, 300, [](int k) { return k % 3 - 1; });
+    MasReal lost = rounded;
+    lost.erase(lost.begin() + 37);  // a sample lost: its stamp missing
+    MasReal doubled = rounded;
+    doubled[50] = doubled[49] + 1e-6;  // a spoilt stamp a microsecond after the one before
+    MasReal sections;                  // 1200, 600 and 1200 Hz, as a rate line makes them
+    for (int k = 0; k < 100; ++k) sections.push_back(0.2 + k * (1.0 / 1200));
+    for (int k = 0; k < 100; ++k) sections.push_back(sections[99] + 1.0 / 600 + k * (1.0 / 600));
+    for (int k = 0; k < 100; ++k) sections.push_back(sections[199] + 1.0 / 1200 + k * (1.0 / 1200));
+    MasReal unaligned;  // 1000 Hz, then 600 Hz
+    for (int k = 0; k < 50; ++k) unaligned.push_back(k * 1e-3);
+    for (int k = 1; k < 50; ++k) unaligned.push_back(0.049 + k / 600.0);
+    const MasReal changes = {0.01, 0.013, 0.0131, 0.05, 0.0507, 0.2};  // a binary input's
+    struct Case {
+        const char* what;
+        MasReal times;
+        TTimeGrain grain;
+        double step;
+    };
+    const Case cases[] = {
+        {"stamps rounded to the microsecond: the mean step", rounded, us, roundedMean},
+        {"stamps a microsecond off", jittered, us, (jittered.back() - jittered.front()) / 299},
+        {"a lost sample: the step of the others", lost, us, roundedMean},
+        {"several rates: the fastest", sections, {}, 1.0 / 1200},
+        {"rates that are no multiples: the fastest part's", unaligned, {}, 1e-3},
+        {"a spoilt stamp tells no step of a microsecond", doubled, us,
+         (doubled.back() - doubled.front()) / 299},
+        {"times of their own: the mean step", changes, {}, 0.19 / 5},
+        {"one sample", {0.5}, {}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(SampleGridStep(c.times.data(), c.times.size(), c.grain), c.step, 1e-9 * c.step)
+            << c.what;
 }
 
 TEST(CalcDefiniteIntegral, TrapezoidsAndSplitAtSignChange) {

@@ -156,6 +156,29 @@ TEST_F(MarkerTableFixture, CurveRowsHoldInterpolatedScaledValues) {
     EXPECT_EQ(t.Cell(2, 3), "-100.0000");
 }
 
+TEST(MarkerTable, ASampleRightBeforeOrAfterAGapShowsItsValue) {
+    // 1200 Hz, sample 3 missing; marker times computed another way than the samples' times.
+    DefaultState state;
+    MarkerHost host;
+    MasReal t, u;
+    for (int k = 0; k < 8; ++k) {
+        t.push_back(k * (1.0 / 1200));
+        u.push_back(k == 3 ? NAN : 10 * k + 1.5);
+    }
+    auto pole = MakeDisplay({Channel("U1", 1, t, u)}, &host);
+    for (const double at : {2.0, 3.0, 2.5, 1.5, 4.0}) AddUser(*pole, "M", at / 1200);
+    AddUser(*pole, "M", 2.0 / 1200 + 2e-6);  // a stamp's microseconds off
+    pole->BuildMarkerTable();
+    pole->UpdateMarkerTable();
+    const TMarkerTable& table = *pole->MarkerTable;
+    EXPECT_EQ(Row(table, 3),
+              (std::vector<std::string>{"U1", "21.5000", "", "", "16.5000", "41.5000", ""}));
+    // Times known to the microsecond (stamps): the marker 2 us off is at sample 2.
+    pole->TimeGrain = {1e-6, 0};
+    pole->UpdateMarkerTable();
+    EXPECT_EQ(table.Cell(6, 3), "21.5000");
+}
+
 TEST_F(MarkerTableFixture, EditedTimesAreCheckedAgainstTheData) {
     AddUser(*pole, "M1", 0.05);
     AddUser(*pole, "M2", 1.0 / 30);  // more decimals than the table shows

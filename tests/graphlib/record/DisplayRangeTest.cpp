@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <limits>
 
 #include "RecordFixtures.h"
@@ -144,20 +146,35 @@ TEST(TimeScrollChange, SameRangeDoesNothingNewRangeFiresTheEvent) {
     EXPECT_DOUBLE_EQ(p->PrevXStart, s);
 }
 
-TEST(GetCurveValuesAt, InterpolatesAnalogTakesTheLowerDiscreteScaled) {
+TEST(GetCurveValuesAt, ASampleShowsItselfBetweenAnalogLinearDiscreteTheLower) {
     DefaultConfig cfg;
-    TData a = MemoryChannel("a", 1, {0, 1, 2}, {0, 10, 20});
+    TData a = MemoryChannel("a", 1, {0, 1, 2, 3}, {0, 10, NAN, 30});  // sample 2 missing
     a.Scale = 2;
-    TData d = MemoryChannel("d", 1, {0, 1, 2}, {1, 0, 1}, 1);
+    TData d = MemoryChannel("d", 1, {0, 1, 2, 3}, {1, 0, 1, 1}, 1);
     TData late = MemoryChannel("late", 1, {5, 6}, {1, 1});
     auto p = MakeDisplay({a, d, late});
-    MasReal v = {-1, -1, -1};
-    p->Windows[0]->GetCurveValuesAt(0.25, v);
-    EXPECT_DOUBLE_EQ(v[0], 5);              // 2.5 * 2
-    EXPECT_DOUBLE_EQ(v[1], 0);              // min(1, 0)
-    EXPECT_DOUBLE_EQ(v[2], -1);             // not bracketed: left alone
-    p->Windows[0]->GetCurveValuesAt(2, v);  // at the last sample nothing brackets
-    EXPECT_DOUBLE_EQ(v[0], 5);
+    struct Case {
+        double t;
+        double a, d;  // NaN: no value
+    };
+    const Case cases[] = {
+        {0.25, 5, 0},   // between: the line (times 2) and the lower state
+        {0, 0, 1},      // the last 1 before its change to 0 reads 1
+        {1, 20, 0},     // a sample right before a gap
+        {1.5, NAN, 0},  // between a sample and a gap: no value
+        {2, NAN, 1},    // the gap
+        {3, 60, 1},     // the last sample
+    };
+    for (const Case& c : cases) {
+        MasReal v = {-1, -1, -1};
+        p->Windows[0]->GetCurveValuesAt(c.t, v);
+        if (std::isnan(c.a))
+            EXPECT_TRUE(std::isnan(v[0])) << c.t;
+        else
+            EXPECT_DOUBLE_EQ(v[0], c.a) << c.t;
+        EXPECT_EQ(v[1], c.d) << c.t;
+        EXPECT_EQ(v[2], -1) << c.t << ": outside its samples the entry is left alone";
+    }
 }
 
 TEST(PoleGraph, CoordinateReadout) {

@@ -4,11 +4,13 @@ the samples a record should hold.
 
     comtrade_readback.py RECORD.cfg EXPECTED.txt [RECORD.cfg EXPECTED.txt ...]
 
-EXPECTED.txt: a first line "samples analog digital first_time_us", then one line a sample: the
-analog values (or "nan" for a missing sample), then the digital ones. Every analog value read
-must lie within half its channel's step (the multiplier a of its line) of the expected one,
-every missing sample must be missing (99999 in a file of the revision 1999), every digital
-value equal. Prints what differs in each record and exits 1, or prints "ok".
+EXPECTED.txt: a first line "lines analog digital first_time_us", then one line a sample of the
+record: the data line it must be on (from 1), its analog values (or "nan" for a missing sample),
+then its digital ones. Every line must have its number and its time on the uniform grid of the
+rate line; on a sample's line every analog value read must lie within half its channel's step
+(the multiplier a of its line) of the expected one, every missing sample must be missing (99999
+in a file of the revision 1999), every digital value equal. Prints what differs in each record
+and exits 1, or prints "ok".
 """
 
 import math
@@ -64,27 +66,30 @@ def problems_of(cfg, expected_path):
     problems = []
     if (samples, len(rows), len(channels), digital) != (n, n, analog_count, digital_count):
         return [f"shape: {samples} declared, {len(rows)} lines, {len(channels)}A {digital}D; "
-                f"expected {n} samples, {analog_count}A {digital_count}D"]
+                f"expected {n} lines, {analog_count}A {digital_count}D"]
     if abs(int(rows[0][1]) - first_us) > 1:
         return [f"first time {rows[0][1]} us, expected {first_us}"]
     marks = revision in ("1999", "2013")
-    for k, (row, want) in enumerate(zip(rows, expected)):
+    for k, row in enumerate(rows):
         if int(row[0]) != k + 1:
             problems.append(f"line {k + 1}: number {row[0]}")
         stamp = first_us + k * 1e6 / rate
         if abs(int(row[1]) - stamp) > 0.5 + 1e-6 * abs(stamp):
             problems.append(f"line {k + 1}: time {row[1]} us, expected {stamp:.1f}")
+    for want in expected:
+        line = int(want[0])
+        row, want = rows[line - 1], want[1:]
         for i, ch in enumerate(channels):
             code = int(row[2 + i])
             got = math.nan if marks and code == 99999 else ch["a"] * code + ch["b"]
             w = float(want[i])
             if math.isnan(w) != math.isnan(got) or (
                     not math.isnan(w) and abs(got - w) > abs(ch["a"]) / 2 * (1 + 1e-9)):
-                problems.append(f"line {k + 1}: analog {i + 1} = {got}, expected {w}")
+                problems.append(f"line {line}: analog {i + 1} = {got}, expected {w}")
         for i in range(digital):
             got = int(row[2 + len(channels) + i])
             if got != int(want[analog_count + i]):
-                problems.append(f"line {k + 1}: digital {i + 1} = {got}, "
+                problems.append(f"line {line}: digital {i + 1} = {got}, "
                                 f"expected {want[analog_count + i]}")
     return problems
 
