@@ -4,9 +4,12 @@
 // file into memory it allocates at least once; this does that and nothing more (open, allocate,
 // read, close). The memory comes as a reader's large columns get theirs (platform/HugePages.h:
 // in huge pages where the system offers them and has them free, else in its ordinary pages),
-// fresh from the system in every read, as a reader's is. As the least such work it is the faster
-// of two ways, measured one after the other: one buffer of the file's size read at once, or
-// buffers of one huge page each read in turn.
+// fresh from the system in every read, and mapped at once before it is written (MapAhead), as a
+// reader maps a column it is about to fill. As the least such work it is the faster of two ways,
+// measured one after the other: one buffer of the file's size read at once, or buffers of one
+// huge page each read in turn. (Until this floor left its buffers to be mapped page by page at
+// their first write: on a machine where that costs more than mapping ahead, more than the least
+// work.)
 
 #include <benchmark/benchmark.h>
 
@@ -40,8 +43,8 @@ inline long MinorFaults() {
 }
 
 /// Reads the whole file into fresh memory in pieces of `piece` bytes, each in a buffer of its
-/// own (one buffer of the file's size when 0) made as a reader's large column is; returns the
-/// bytes read.
+/// own (one buffer of the file's size when 0) made and mapped as a reader's large column is;
+/// returns the bytes read.
 inline size_t RawReadInto(const std::string& path, size_t piece) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
@@ -59,6 +62,7 @@ inline size_t RawReadInto(const std::string& path, size_t piece) {
     while (more && got < size) {
         const size_t want = std::min(step, size - got);
         buffers.push_back({static_cast<uint8_t*>(AllocateLargeBlock(want)), want});
+        MapAhead(buffers.back().Bytes, want);
         size_t in = 0;
         while (in < want) {
             const ssize_t n = ::read(fd, buffers.back().Bytes + in, want - in);

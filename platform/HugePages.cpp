@@ -150,7 +150,7 @@ size_t FreeHugePagesIn(std::string_view buddyinfo, size_t pageBytes) {
 size_t LargeBlockBytes(size_t bytes) {
     size_t whole = bytes / kHugePageBytes * kHugePageBytes;
     size_t rest = bytes - whole;
-    if (rest > 0 && kHugePageBytes - rest <= kHugePageBytes / 8) {
+    if (rest > 0 && (kHugePageBytes - rest <= kHugePageBytes / 8 || whole >= 2 * kHugePageBytes)) {
         whole += kHugePageBytes;
         rest = 0;
     }

@@ -54,10 +54,11 @@ struct THugePageView {
 extern THugePageView HugePageView;
 
 /// The length of the mapping a large block of `bytes` gets: whole huge pages, the last of them
-/// partly used when it lacks at most an eighth, then whole pages of the system's size for the
-/// rest. 0 when that holds no whole huge page: the block comes from the usual allocator. The
-/// same for the same bytes however HugePagesWanted is set, so that a block is always freed the
-/// way it was made.
+/// partly used when it lacks at most an eighth or when the block holds two whole ones already
+/// (the rest of such a block in ordinary pages would cost a fault per page, for one huge page
+/// of memory at most), else whole pages of the system's size for the rest. 0 when that holds
+/// no whole huge page: the block comes from the usual allocator. The same for the same bytes
+/// however HugePagesWanted is set, so that a block is always freed the way it was made.
 size_t LargeBlockBytes(size_t bytes);
 
 /// Memory for `bytes` bytes, aligned for any type: a mapping of its own of LargeBlockBytes(bytes)

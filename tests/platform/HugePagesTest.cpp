@@ -94,7 +94,10 @@ TEST(HugePages, ABlockGetsAMappingOfItsOwnOnlyWhereItHoldsAWholeHugePage) {
         {kHugePageBytes + 1, kHugePageBytes + page},  // the rest in ordinary pages
         {3 * kMiB, 3 * kMiB},
         {4 * kMiB - 100, 4 * kMiB},
-        {64 * kMiB + 5 * page + 1, 64 * kMiB + 6 * page},
+        // From two whole huge pages on, the rest takes a whole one too.
+        {4 * kMiB + 1, 6 * kMiB},
+        {8003584, 8 * kMiB},  // 64 columns of a million bits
+        {64 * kMiB + 5 * page + 1, 66 * kMiB},
     };
     for (const auto& c : cases) EXPECT_EQ(LargeBlockBytes(c.bytes), c.mapped) << c.bytes;
 }
