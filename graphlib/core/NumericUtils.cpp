@@ -6,6 +6,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graphlib/core/TwoDoubles.h"
 
 namespace {
@@ -78,7 +82,8 @@ size_t WidenRing(std::vector<double>& ring, size_t mask, size_t lo, size_t hi, s
 // handed on a chunk at a time (sink.Take(count)), so that the arrays they go to are neither
 // checked for room per value nor filled ahead of their values. The loop over the windows of a
 // chunk calls nothing and works on copies of the state in locals, which a store into the chunk
-// cannot change, so that they stay in registers.
+// cannot change, so that they stay in registers; what only an area that is no finite number
+// needs (where it lies, whether a sample of it is no number) is kept out of that loop.
 //
 // The window's whole intervals are summed as it slides: the area of each interval is computed
 // once as it comes in and kept in a ring until it goes out, when it is subtracted; the sum is
@@ -89,6 +94,40 @@ size_t WidenRing(std::vector<double>& ring, size_t mask, size_t lo, size_t hi, s
 // the windows after it have their own: once such an interval has left the window, the sum is
 // added up anew.
 constexpr size_t kEffectiveChunk = 256;
+
+// The square root of |x|, as std::sqrt gives it, without the check for a negative argument that
+// the library's error reporting asks of std::sqrt.
+inline double RootOfMagnitude(double x) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(std::fabs(x))));
+#else
+    return std::sqrt(std::fabs(x));
+#endif
+}
+
+// Where the areas that are no finite number lie: 1 + the last interval taken in whose area is
+// not finite (0: none), and 1 + the last sample of such an interval that is no number (0: none).
+struct TBadAreas {
+    size_t End = 0;
+    size_t NanEnd = 0;
+};
+
+// The intervals from .. to - 1 just taken in (their areas at j & mask), of which one at least is
+// no finite number: where the last such lies, and its samples that are no number (out of line:
+// a record's gaps and overflows are rare).
+template <class ValueAt>
+[[gnu::noinline]] void FindBadAreas(const double* areas, size_t mask, size_t from, size_t to,
+                                    ValueAt v, TBadAreas& bad) {
+    for (size_t j = from; j < to; ++j) {
+        const double x = areas[j & mask];
+        if (x - x == 0) continue;
+        bad.End = j + 1;
+        if (std::isnan(v(j + 1)))
+            bad.NanEnd = j + 2;
+        else if (std::isnan(v(j)))
+            bad.NanEnd = j + 1;
+    }
+}
 
 template <class TimeAt, class ValueAt, class Sink>
 void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Sink& sink) {
@@ -104,27 +143,30 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Sink& sink) {
         return std::isfinite(step) ? OneTimeTolerance(step, step) : 0.0;
     };
     const double atLast = near(last - t(m - 2));
+    // How close an end must lie to sample j to be at it: past the last sample no end moves on.
+    const auto nearAt = [&](size_t j) {
+        return j + 1 < m ? near(t(j + 1) - t(j)) : std::numeric_limits<double>::infinity();
+    };
     // The window i holds the whole intervals i .. k - 2 and the samples i .. k. The ring keeps
     // the areas of the intervals taken in, at j & mask; it is always longer than a window.
     std::vector<double> ring(256);
     size_t mask = ring.size() - 1;
     double sum = 0;        // the areas in the ring
     size_t in = 0;         // the intervals 0 .. in - 1 have been taken in
-    size_t badEnd = 0;     // 1 + the last interval taken in whose area is not finite; 0: none
-    size_t nanEnd = 0;     // 1 + the last sample of such an interval that is no number; 0: none
+    TBadAreas bad;         // of the intervals taken in
     size_t untilSum = 32;  // windows until the sum is added up anew
     size_t k = 1;
+    double nearK = nearAt(k);
     size_t i = 0;
     for (bool more = true; more;) {
         double* __restrict const areas = ring.data();
         const size_t msk = mask;
-        double s = sum;
-        size_t wi = i, wk = k, win = in, until = untilSum, bad = badEnd, nan = nanEnd;
+        double s = sum, nk = nearK;
+        size_t wi = i, wk = k, win = in, until = untilSum;
         // The windows of this chunk, none from sample m on.
-        const size_t stop = std::min(kEffectiveChunk, m - i);
-        size_t chunk = 0;
+        const size_t stop = std::min(kEffectiveChunk, m - i), end = i + stop;
         bool widen = false;
-        for (; chunk < stop; ++chunk, ++wi) {
+        for (; wi < end; ++wi) {
             const double e = t(wi) + period;
             if (e - last > atLast) {
                 more = false;
@@ -136,9 +178,10 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Sink& sink) {
                     more = false;
                     break;
                 }
+                nk = nearAt(wk);
             }
             // The first sample at or after e (or at it, `near`); m - 1 at the latest.
-            while (wk + 1 < m && e - t(wk) > near(t(wk + 1) - t(wk))) ++wk;
+            while (e - t(wk) > nk) nk = nearAt(++wk);
             // The intervals win .. wk - 2 come in, and wi - 1 goes out: it came in with this
             // window at the latest (an interval of no window goes out as it came in).
             // The ring is longer than the last window: one interval more always fits.
@@ -149,42 +192,47 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Sink& sink) {
                     break;
                 }
             }
-            // The trapezoid of the squares over the interval win: samples win (time ta, value
-            // a) and win + 1 (time tb, value b).
-            const auto takeIn = [&](double ta, double a, double tb, double b, double& change) {
-                const double x = (tb - ta) * (a * a + b * b) / 2;
-                if (!(x - x == 0)) [[unlikely]] {  // an area that is not finite
-                    bad = win + 1;
-                    until = 1;
-                    if (std::isnan(b))
-                        nan = win + 2;
-                    else if (std::isnan(a))
-                        nan = win + 1;
-                }
-                areas[win & msk] = x;
-                change += x;
-                ++win;
+            // The trapezoids of the squares over the intervals coming in: samples j (time ta,
+            // value a) and j + 1 (time tb, value b).
+            const size_t from = win;
+            const auto area = [](double ta, double a, double tb, double b) {
+                return (tb - ta) * (a * a + b * b) / 2;
             };
             // Sample wk - 1: the last interval's end and the partial interval's start.
             const double t0 = t(wk - 1), v0 = v(wk - 1);
             double change = 0;
-            if (win + 2 == wk)  // mostly one interval comes in
-                takeIn(t(win), v(win), t0, v0, change);
-            else
-                while (win + 1 < wk) takeIn(t(win), v(win), t(win + 1), v(win + 1), change);
+            if (win + 2 == wk) {  // mostly one interval comes in
+                const double x = area(t(win), v(win), t0, v0);
+                areas[win++ & msk] = x;
+                change += x;
+            } else {
+                for (; win + 1 < wk; ++win) {
+                    const double x = area(t(win), v(win), t(win + 1), v(win + 1));
+                    areas[win & msk] = x;
+                    change += x;
+                }
+            }
             // Interval wi - 1 goes out; before the first window none, whose slot in the ring
             // still holds 0 then (the first window's intervals fill fewer than all slots).
             change -= areas[(wi - 1) & msk];
+            // An area that is no finite number, coming in or going out, makes the change none.
+            if (!std::isfinite(change)) [[unlikely]] {
+                if (win > from) {
+                    const TBadAreas before = bad;
+                    FindBadAreas(areas, msk, from, win, v, bad);
+                    if (bad.End != before.End) until = 1;
+                }
+            }
             s += change;
             if (--until == 0) [[unlikely]] {
-                if (bad > wi) {
+                if (bad.End > wi) {
                     // The window holds an interval whose area is not finite: its value is no
                     // number if one of its samples is none, else infinite.
-                    s = nan > wi ? std::numeric_limits<double>::quiet_NaN()
-                                 : std::numeric_limits<double>::infinity();
+                    s = bad.NanEnd > wi ? std::numeric_limits<double>::quiet_NaN()
+                                        : std::numeric_limits<double>::infinity();
                     until = 1;
                 } else {
-                    bad = 0;
+                    bad.End = 0;
                     s = RingSum(areas, msk, wi, win);
                     until = std::max<size_t>(32, 2 * (win - wi));
                 }
@@ -193,16 +241,16 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Sink& sink) {
             // it the window's value, no number.
             const double w = v0 + (v(wk) - v0) * ((e - t0) / (t(wk) - t0));
             const double total = s + (e - t0) * (v0 * v0 + w * w) / 2;
-            sink.Put(chunk, e, std::sqrt(std::fabs(f * total)));
+            sink.Put(wi - i, e, RootOfMagnitude(f * total));
         }
+        const size_t chunk = wi - i;
         if (!widen && chunk == stop && stop < kEffectiveChunk) more = false;  // sample m reached
         sum = s;
+        nearK = nk;
         i = wi;
         k = wk;
         in = win;
         untilSum = until;
-        badEnd = bad;
-        nanEnd = nan;
         sink.Take(chunk);
         if (widen) {
             const size_t first = i == 0 ? 0 : i - 1;
