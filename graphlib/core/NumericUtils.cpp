@@ -99,7 +99,8 @@ constexpr size_t kEffectiveChunk = 256;
 // the library's error reporting asks of std::sqrt.
 inline double RootOfMagnitude(double x) {
 #if defined(__SSE2__)
-    return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(std::fabs(x))));
+    const __m128d magnitude = _mm_set_sd(std::fabs(x));
+    return _mm_cvtsd_f64(_mm_sqrt_sd(magnitude, magnitude));
 #else
     return std::sqrt(std::fabs(x));
 #endif
@@ -129,23 +130,80 @@ template <class ValueAt>
     }
 }
 
+// How close an end must lie to a sample whose neighbour beyond lies `step` away to be at it:
+// e is a sample's time plus a period, reached by arithmetic, and misses the sample it means by
+// its last bits (OneTimeTolerance); the neighbour beyond (a gap, maybe) is then no part of the
+// window, and a window whose end misses the last sample so ends at it.
+inline double EndNear(double step) {
+    return std::isfinite(step) ? OneTimeTolerance(step, step) : 0.0;
+}
+
+// Of `count` windows from wi on, the first of which has its end at or before sample wk before
+// it is sought (wk + count + 1 a sample still), how many in a row end one sample further on
+// than the window before each, and before the last sample's time (`last`, `atLast`): the usual
+// run of a record sampled at a steady rate, whose ends are then known without a search. Two
+// windows are looked at a time where the machine can. `nearEnd` becomes EndNear of the step
+// after the run's last end.
+template <class TimeAt>
+size_t SteadyWindows(TimeAt t, size_t wi, size_t wk, size_t count, double period, double last,
+                     double atLast, double& nearEnd) {
+    size_t r = 0;
+#if defined(__SSE2__)
+    // EndNear two at a time: the same products and comparisons.
+    const __m128d zero = _mm_setzero_pd(), top = _mm_set1_pd(std::numeric_limits<double>::max());
+    const __m128d share = _mm_set1_pd(kOneTimeShare), after = _mm_set1_pd(period);
+    const __m128d lastTime = _mm_set1_pd(last), lastNear = _mm_set1_pd(atLast);
+    const auto nearOf = [&](__m128d step) {
+        const __m128d finite = _mm_and_pd(_mm_cmpgt_pd(step, zero), _mm_cmple_pd(step, top));
+        return _mm_and_pd(finite, _mm_mul_pd(step, share));
+    };
+    double tk = t(wk), tk1 = t(wk + 1);
+    for (; r + 2 <= count; r += 2) {
+        // Windows wi + r and wi + r + 1; their ends before the search at samples K and K + 1.
+        const size_t K = wk + r;
+        const double tk2 = t(K + 2), tk3 = t(K + 3);
+        const __m128d e = _mm_add_pd(_mm_set_pd(t(wi + r + 1), t(wi + r)), after);
+        const __m128d at = _mm_set_pd(tk1, tk), next = _mm_set_pd(tk2, tk1);
+        const __m128d beyond = _mm_set_pd(tk3, tk2);
+        const __m128d nearAt = nearOf(_mm_sub_pd(next, at));
+        const __m128d nearNext = nearOf(_mm_sub_pd(beyond, next));
+        const __m128d inside = _mm_cmpngt_pd(_mm_sub_pd(e, lastTime), lastNear);
+        const __m128d onFromAt = _mm_cmpgt_pd(_mm_sub_pd(e, at), nearAt);
+        const __m128d atNext = _mm_cmpngt_pd(_mm_sub_pd(e, next), nearNext);
+        const int steady = _mm_movemask_pd(_mm_and_pd(_mm_and_pd(inside, onFromAt), atNext));
+        if (steady != 3) {
+            if (steady & 1) {
+                nearEnd = _mm_cvtsd_f64(nearNext);
+                ++r;
+            }
+            return r;
+        }
+        nearEnd = _mm_cvtsd_f64(_mm_unpackhi_pd(nearNext, nearNext));
+        tk = tk2;
+        tk1 = tk3;
+    }
+#endif
+    for (; r < count; ++r) {
+        const size_t K = wk + r;
+        const double e = t(wi + r) + period;
+        if (e - last > atLast || !(e - t(K) > EndNear(t(K + 1) - t(K)))) break;
+        const double nearNext = EndNear(t(K + 2) - t(K + 1));
+        if (e - t(K + 1) > nearNext) break;
+        nearEnd = nearNext;
+    }
+    return r;
+}
+
 template <class TimeAt, class ValueAt, class Sink>
 void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Sink& sink) {
     if (m < 2 || !(f > 0) || !std::isfinite(f)) return;
     const double period = 1 / f;
     const double last = t(m - 1);
     if (!(last - t(0) > period)) return;
-    // How close an end must lie to a sample whose neighbour beyond lies `step` away to be at
-    // it: e is a sample's time plus a period, reached by arithmetic, and misses the sample it
-    // means by its last bits (OneTimeTolerance); the neighbour beyond (a gap, maybe) is then no
-    // part of the window, and a window whose end misses the last sample so ends at it.
-    const auto near = [](double step) {
-        return std::isfinite(step) ? OneTimeTolerance(step, step) : 0.0;
-    };
-    const double atLast = near(last - t(m - 2));
+    const double atLast = EndNear(last - t(m - 2));
     // How close an end must lie to sample j to be at it: past the last sample no end moves on.
     const auto nearAt = [&](size_t j) {
-        return j + 1 < m ? near(t(j + 1) - t(j)) : std::numeric_limits<double>::infinity();
+        return j + 1 < m ? EndNear(t(j + 1) - t(j)) : std::numeric_limits<double>::infinity();
     };
     // The window i holds the whole intervals i .. k - 2 and the samples i .. k. The ring keeps
     // the areas of the intervals taken in, at j & mask; it is always longer than a window.
@@ -166,31 +224,14 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Sink& sink) {
         // The windows of this chunk, none from sample m on.
         const size_t stop = std::min(kEffectiveChunk, m - i), end = i + stop;
         bool widen = false;
+        size_t steady = 0;     // windows ahead known to end one sample further on each
+        size_t lookFrom = wi;  // the next window from which such a run is looked for
         for (; wi < end; ++wi) {
             const double e = t(wi) + period;
-            if (e - last > atLast) {
-                more = false;
-                break;
-            }
-            if (wk <= wi) [[unlikely]] {
-                wk = wi + 1;
-                if (wk >= m) {
-                    more = false;
-                    break;
-                }
-                nk = nearAt(wk);
-            }
-            // The first sample at or after e (or at it, `near`); m - 1 at the latest.
-            while (e - t(wk) > nk) nk = nearAt(++wk);
-            // The intervals win .. wk - 2 come in, and wi - 1 goes out: it came in with this
-            // window at the latest (an interval of no window goes out as it came in).
-            // The ring is longer than the last window: one interval more always fits.
-            if (win + 2 < wk) [[unlikely]] {
-                const size_t first = wi == 0 ? 0 : wi - 1;
-                if (wk - first > msk + 1) {
-                    widen = true;
-                    break;
-                }
+            if (steady == 0 && wi >= lookFrom && win + 1 == wk && wk > wi && wk + 3 <= m) {
+                steady = SteadyWindows(t, wi, wk, std::min(end - wi, m - 2 - wk), period, last,
+                                       atLast, nk);
+                if (steady == 0) lookFrom = wi + 16;  // not here: looked for again later
             }
             // The trapezoids of the squares over the intervals coming in: samples j (time ta,
             // value a) and j + 1 (time tb, value b).
@@ -198,18 +239,54 @@ void EffectiveCurve(size_t m, TimeAt t, ValueAt v, double f, Sink& sink) {
             const auto area = [](double ta, double a, double tb, double b) {
                 return (tb - ta) * (a * a + b * b) / 2;
             };
-            // Sample wk - 1: the last interval's end and the partial interval's start.
-            const double t0 = t(wk - 1), v0 = v(wk - 1);
-            double change = 0;
-            if (win + 2 == wk) {  // mostly one interval comes in
+            // Sample wk - 1 (once found): the last interval's end and the partial interval's
+            // start.
+            double t0, v0, change = 0;
+            if (steady > 0) {  // one interval comes in
+                --steady;
+                ++wk;
+                t0 = t(wk - 1);
+                v0 = v(wk - 1);
                 const double x = area(t(win), v(win), t0, v0);
                 areas[win++ & msk] = x;
                 change += x;
             } else {
-                for (; win + 1 < wk; ++win) {
-                    const double x = area(t(win), v(win), t(win + 1), v(win + 1));
-                    areas[win & msk] = x;
+                if (e - last > atLast) {
+                    more = false;
+                    break;
+                }
+                if (wk <= wi) [[unlikely]] {
+                    wk = wi + 1;
+                    if (wk >= m) {
+                        more = false;
+                        break;
+                    }
+                    nk = nearAt(wk);
+                }
+                // The first sample at or after e (or at it, `near`); m - 1 at the latest.
+                while (e - t(wk) > nk) nk = nearAt(++wk);
+                // The intervals win .. wk - 2 come in, and wi - 1 goes out: it came in with
+                // this window at the latest (an interval of no window goes out as it came in).
+                // The ring is longer than the last window: one interval more always fits.
+                if (win + 2 < wk) [[unlikely]] {
+                    const size_t first = wi == 0 ? 0 : wi - 1;
+                    if (wk - first > msk + 1) {
+                        widen = true;
+                        break;
+                    }
+                }
+                t0 = t(wk - 1);
+                v0 = v(wk - 1);
+                if (win + 2 == wk) {  // mostly one interval comes in
+                    const double x = area(t(win), v(win), t0, v0);
+                    areas[win++ & msk] = x;
                     change += x;
+                } else {
+                    for (; win + 1 < wk; ++win) {
+                        const double x = area(t(win), v(win), t(win + 1), v(win + 1));
+                        areas[win & msk] = x;
+                        change += x;
+                    }
                 }
             }
             // Interval wi - 1 goes out; before the first window none, whose slot in the ring
