@@ -15,7 +15,8 @@
 // the raw read's, "ordinary" the time of the read without huge pages over the read's and
 // "faults_ordinary" its faults, "memory" the bytes the record holds over the file's size,
 // "memory_binary" (ASCII) over the bytes the same samples hold when read from a BINARY data
-// file.
+// file, "cpu_ms" and "floor_cpu_ms" the processor time of a read and of the raw read (over all
+// threads: a read that works on two threads meets a loaded machine otherwise than one on one).
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/Floors.h"
 #include "bench/RawRead.h"
 #include "graphlib/config/ConfigGraph.h"
 #include "oscillograph/readers/ComtradeReader.h"
@@ -183,15 +185,17 @@ void ReadRecord(benchmark::State& state, const char* name, bool ascii) {
     const size_t twinBytes =
         ascii ? RecordBytes(reader.Read(Records().File(std::string(name) + "_twin.cfg"), {}).Record)
               : 0;
-    double plain = 0, parse = 0, read = 0, ordinary = 0;
+    double plain = 0, parse = 0, read = 0, ordinary = 0, readCpu = 0, plainCpu = 0;
     long plainPages = 0, readPages = 0, ordinaryPages = 0;
     size_t fileBytes = 0, recordBytes = 0;
     // A read, its time [s] and faults; the record freed before the next.
-    const auto timedRead = [&](long& faults) {
+    const auto timedRead = [&](long& faults, double& cpu) {
         const long f0 = MinorFaults();
+        const double c0 = floors::ProcessCpuSeconds();
         const auto t1 = std::chrono::steady_clock::now();
         TReadResult res = reader.Read(cfg, {});
         const auto t2 = std::chrono::steady_clock::now();
+        cpu += floors::ProcessCpuSeconds() - c0;
         faults += MinorFaults() - f0;
         if (!res.Ok()) state.SkipWithError(res.Error.c_str());
         recordBytes = RecordBytes(res.Record);
@@ -200,15 +204,18 @@ void ReadRecord(benchmark::State& state, const char* name, bool ascii) {
     };
     const auto ordinaryRead = [&] {
         const ScopedValue<bool> off(HugePagesWanted, false);
-        ordinary += timedRead(ordinaryPages);
+        double cpu = 0;
+        ordinary += timedRead(ordinaryPages, cpu);
     };
     bool ordinaryFirst = false;  // in turn: either read may meet what the other left
     for (auto _ : state) {
+        const double c0 = floors::ProcessCpuSeconds();
         const TRawRead raw = RawRead(dat);
+        plainCpu += (floors::ProcessCpuSeconds() - c0) / 2;  // of the two ways
         fileBytes = raw.Bytes;
         if (ascii) parse += ParseNumbers(text);
         if (ordinaryFirst) ordinaryRead();
-        const double seconds = timedRead(readPages);
+        const double seconds = timedRead(readPages, readCpu);
         if (!ordinaryFirst) ordinaryRead();
         ordinaryFirst = !ordinaryFirst;
         plain += raw.Seconds;
@@ -220,6 +227,8 @@ void ReadRecord(benchmark::State& state, const char* name, bool ascii) {
     state.counters["floor_ms"] = 1000 * plain / n;
     state.counters["ratio"] = plain > 0 ? read / plain : 0;
     state.counters["faults"] = static_cast<double>(readPages) / n;
+    state.counters["cpu_ms"] = 1000 * readCpu / n;
+    state.counters["floor_cpu_ms"] = 1000 * plainCpu / n;
     state.counters["faults_ordinary"] = static_cast<double>(ordinaryPages) / n;
     state.counters["ordinary"] = read > 0 ? ordinary / read : 0;
     if (ascii) {
