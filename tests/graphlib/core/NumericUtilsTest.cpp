@@ -515,7 +515,34 @@ TEST(CalcEffectiveCurve, ALongRecordsLastWindowsAreTheirOwnIntegrals) {
 }
 
 TEST(CalcEffectiveCurve, EachWindowIsTheDefiniteIntegralOfItsSamples) {
-    // Uneven steps and sign changes: compare every window with a direct build of the window.
+    // Every window compared with a direct build of the window, on three clocks: uneven steps
+    // with sign changes, 1200 Hz kept in whole microseconds (a stamped record), whose window ends
+    // fall a microsecond before or after a sample, and steps that wander: runs of windows ending
+    // one sample further on each keep breaking off.
+    const double f = 50;
+    const auto check = [f](const MasReal& t, const MasReal& v) {
+        MasReal ot, ov;
+        CalcEffectiveCurve(t, v, f, ot, ov);
+        ASSERT_FALSE(ot.empty());
+        for (size_t i = 0; i < ot.size(); ++i) {
+            const double e = t[i] + 1 / f;
+            MasReal wt, wy;
+            MasInt ws;
+            size_t k = i;
+            for (; t[k] < e; ++k) {
+                wt.push_back(t[k]);
+                wy.push_back(v[k] * v[k]);
+                ws.push_back(v[k] > 0 ? 1 : (v[k] < 0 ? -1 : 0));
+            }
+            const double w = InterpolateY(t[k - 1], v[k - 1], t[k], v[k], e);
+            wt.push_back(e);
+            wy.push_back(w * w);
+            ws.push_back(w > 0 ? 1 : (w < 0 ? -1 : 0));
+            EXPECT_DOUBLE_EQ(ot[i], e);
+            EXPECT_NEAR(ov[i], std::sqrt(std::fabs(f * CalcDefiniteIntegral(wt, wy, ws))), 1e-12)
+                << i;
+        }
+    };
     MasReal t, v;
     double x = 0;
     for (int i = 0; i < 300; ++i) {
@@ -523,27 +550,25 @@ TEST(CalcEffectiveCurve, EachWindowIsTheDefiniteIntegralOfItsSamples) {
         v.push_back(std::sin(x * 97.0) * 3 + std::cos(x * 13.0));
         x += 0.0004 + 0.0003 * ((i * 7) % 5);
     }
-    const double f = 50;
-    MasReal ot, ov;
-    CalcEffectiveCurve(t, v, f, ot, ov);
-    ASSERT_FALSE(ot.empty());
-    for (size_t i = 0; i < ot.size(); ++i) {
-        const double e = t[i] + 1 / f;
-        MasReal wt, wy;
-        MasInt ws;
-        size_t k = i;
-        for (; t[k] < e; ++k) {
-            wt.push_back(t[k]);
-            wy.push_back(v[k] * v[k]);
-            ws.push_back(v[k] > 0 ? 1 : (v[k] < 0 ? -1 : 0));
-        }
-        const double w = InterpolateY(t[k - 1], v[k - 1], t[k], v[k], e);
-        wt.push_back(e);
-        wy.push_back(w * w);
-        ws.push_back(w > 0 ? 1 : (w < 0 ? -1 : 0));
-        EXPECT_DOUBLE_EQ(ot[i], e);
-        EXPECT_NEAR(ov[i], std::sqrt(std::fabs(f * CalcDefiniteIntegral(wt, wy, ws))), 1e-12) << i;
+    check(t, v);
+    t.clear();
+    v.clear();
+    for (int i = 0; i < 1200; ++i) {
+        t.push_back(std::round(i * 1e6 / 1200) / 1e6);
+        v.push_back(std::sin(t.back() * 314.159) * 3 + 0.5);
     }
+    check(t, v);
+    // A clock whose steps wander by up to a half about 1 ms: ends now one, now none, now two
+    // samples further on.
+    t.clear();
+    v.clear();
+    x = 0;
+    for (int i = 0; i < 1200; ++i) {
+        t.push_back(x);
+        v.push_back(std::sin(x * 314.159) * 3 - 0.25);
+        x += 0.001 * (0.5 + std::fmod(i * 0.618034, 1.0));
+    }
+    check(t, v);
 }
 
 TEST(CalcEffectiveCurve, WindowsAroundGapsOverflowsAndDenseOrSparseSamplesAreTheirOwn) {
