@@ -129,7 +129,9 @@ ModbusAnswerStep TModbusAnswerOrder::Quiet(bool quiet) {
     const bool listened =
         doubt_ == ModbusDoubt::Try || doubt_ == ModbusDoubt::Held || doubt_ == ModbusDoubt::Differ;
     if (listened) {
-        if (checks_ >= OthersOwed() + distrust_ + kMaxChecks) return ModbusAnswerStep::Differ;
+        // Bytes that no try explains may come on every wait: they add one check, not one each.
+        if (checks_ >= OthersOwed() + std::min(distrust_, 1) + kMaxChecks)
+            return ModbusAnswerStep::Differ;
         ++checks_;
     }
     return ModbusAnswerStep::Check;

@@ -57,7 +57,8 @@ char StepLetter(ModbusAnswerStep s, ModbusDoubt why) {
 TEST(ModbusAnswerOrder, FrameOrders) {
     // Events, 100 ms apart. 's' a try of the request outstanding goes (the first, a repeat, or
     // the check a 'C' asked for), 't' its latest try got nothing within its time-out, 'q' the
-    // line has been quiet, 'x' a spoilt frame, 'w' a minute passes, '!' the request ends
+    // line has been quiet, 'Q' the wait for it reached its bound with bytes still coming, 'x' a
+    // spoilt frame, 'w' a minute passes, '!' the request ends
     // unanswered; any other small letter a good frame of the request's look with that content.
     // '|' the request ends and the next of the same look begins (a read: block 1600 after block
     // 1480; a write: the same register and value again, as the list-clearing pass writes them);
@@ -97,6 +98,8 @@ TEST(ModbusAnswerOrder, FrameOrders) {
         // More frames of the look than tries that may have sent them: none of them is trusted
         // alone any more.
         {"three frames for two tries", false, "s|sabcqsc", "HHVCH", ""},
+        // Bytes that nothing explains on every wait: the checks end all the same.
+        {"a line that never falls quiet", false, "stsaQsaQsaQsaQ", "LCHCHCHD", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -133,7 +136,8 @@ TEST(ModbusAnswerOrder, FrameOrders) {
                     order.End();
                     continue;
                 case 'q':
-                    step = order.Quiet();
+                case 'Q':
+                    step = order.Quiet(*e == 'q');
                     break;
                 default:
                     step = order.Frame(Frame(*e, request, length), *e != 'x', now);
