@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -143,6 +144,16 @@ void ShowValueForm(int left, int top, int count, const MasTexts& legend, double 
     form = new TFormValue(count, legend, timeFactor);
     form->move(left, top);
     form->show();
+    // At the right edge of a display that fills the screen the form would reach past the
+    // screen's edge (it is wider than the room the display leaves it): it is moved in.
+    if (const QScreen* screen = form->screen()) {
+        const QRect room = screen->availableGeometry();
+        const QRect frame = form->frameGeometry();
+        const int dx = std::min(0, room.right() - frame.right());
+        const int dy = std::min(0, room.bottom() - frame.bottom());
+        if (dx != 0 || dy != 0)
+            form->move(std::max(left + dx, room.left()), std::max(top + dy, room.top()));
+    }
 }
 
 void UpdateValueForm(const MasReal& values, double time) {

@@ -13,10 +13,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 
 #include "graphlib/config/ConfigGraph.h"
@@ -99,6 +101,16 @@ TEST(ValueForm, ReadOutInMilliseconds) {
 
     ShowValueForm(0, 0, 1, {{"Ua", clYellow}}, 1);
     EXPECT_EQ(ValueForm()->TimeLabel()->text(), "Время (с):");
+    UpdateValueForm({NAN}, 0.0125);
+    EXPECT_EQ(ValueForm()->Grid()->item(0, 2)->text(), "") << "a gap has no value";
+    CloseValueForm();
+
+    // Asked for at the screen's right edge (a display that fills the screen), the form stays
+    // whole on the screen.
+    const QRect room = QApplication::primaryScreen()->availableGeometry();
+    ShowValueForm(room.right() - 50, room.top() + 20, 2, {{"Ua", clYellow}, {"Ib", clWhite}}, 1);
+    EXPECT_TRUE(room.contains(ValueForm()->frameGeometry()))
+        << ValueForm()->frameGeometry().x() << " + " << ValueForm()->frameGeometry().width();
     CloseValueForm();
 }
 
