@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "graphlib/config/ConfigGraph.h"
+#include "oscillograph/readers/ReaderFiles.h"
 #include "oscillograph/readers/RecordReaders.h"
 #include "platform/ByteStream.h"
 #include "platform/FileIO.h"
@@ -133,6 +134,7 @@ TReadResult TFileHeadRecord::ReadSamples(const std::vector<bool>& channels,
     TReadOptions options;
     options.Channels = channels;
     options.Progress = progress;
+    if (!TellReadProgress(options, 0, result)) return result;  // the sign before the first byte
     try {
         result = reader->Read(Path(), options);
     } catch (const std::bad_alloc&) {

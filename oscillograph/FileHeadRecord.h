@@ -45,7 +45,8 @@ public:
     /// times, in one pass over the data. A record without any sample of those channels is an
     /// error (RecordWithoutSamplesText), and so is one whose channels' samples all have one
     /// time (RecordWithoutTimesText). Shows nothing; the caller shows what the result says
-    /// (ReportData).
+    /// (ReportData). `progress` is told 0 before the file is opened, then the reader's share
+    /// done; false from it cancels the read (TReadResult::Cancelled).
     TReadResult ReadSamples(const std::vector<bool>& channels,
                             const std::function<bool(double)>& progress = {}) const;
     /// Shows what a read of the samples reported: the error, or else the warnings the header

@@ -4,8 +4,6 @@
 // (FileHeadRecord.h) and keeps as the reader stored them (CurveValues.h). Every record format's
 // display derives from it and sets its codes.
 
-#include <functional>
-
 #include "graphlib/record/PoleGraph.h"
 #include "oscillograph/FileHeadRecord.h"
 
@@ -19,9 +17,6 @@ public:
     /// correction, filter, spline, effective values). No selected channel, a missing or
     /// unreadable data file: the message, and no curves.
     void LoadData() override;
-
-    /// Called now and then while the samples are read; false cancels (tests and long reads).
-    std::function<bool(double done)> Progress;
 
     /// [s] the record's trigger on the curves' time axis; 0 when the record does not give it.
     double TriggerTime = 0;

@@ -32,7 +32,7 @@ void TPoleRecordGod::LoadData() {
     if (x < 0 || y < 0 || x >= n || y >= n) return;
     std::vector<bool> wanted(head.Channels.size(), false);
     wanted[static_cast<size_t>(x)] = wanted[static_cast<size_t>(y)] = true;
-    TReadResult result = head.ReadSamples(wanted);
+    TReadResult result = head.ReadSamples(wanted, Progress);
     if (!head.ReportData(result)) return;
     const TRecord& r = result.Record;
     const size_t xi = static_cast<size_t>(x), yi = static_cast<size_t>(y);

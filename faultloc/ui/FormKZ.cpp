@@ -25,6 +25,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/ui/DialogKit.h"
 #include "graphlib/core/ui/ValidatedEditQt.h"
+#include "platform/BusyCursor.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtText.h"
@@ -313,8 +314,11 @@ bool TFormKZ::OpenRecord(int k, const std::string& path) {
 
 void TFormKZ::MapChannels(int k) {
     TCfgSystem* s = Data().Substations()[static_cast<size_t>(k)];
-    const std::string error =
-        MapDeviceChannels(Records[static_cast<size_t>(k)].get(), s->Device, s->FaultData);
+    std::string error;
+    {
+        BusyCursor busy;  // each channel is read from the record's file
+        error = MapDeviceChannels(Records[static_cast<size_t>(k)].get(), s->Device, s->FaultData);
+    }
     if (!error.empty()) ShowError(error);
 }
 

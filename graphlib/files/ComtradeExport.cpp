@@ -1046,7 +1046,7 @@ std::string ComtradeDataText(const TPoleGraph& Display, const TDataComtrade& Dat
 }
 
 bool ExportComtrade(const TPoleGraph& Display, const TDataComtrade& Data,
-                    const std::string& FileName) {
+                    const std::string& FileName, const std::function<bool(double done)>& Progress) {
     if (FileName.empty()) {
         ShowError(kNoFileNameText);
         return false;
@@ -1059,10 +1059,21 @@ bool ExportComtrade(const TPoleGraph& Display, const TDataComtrade& Data,
     std::string cfg, dat;
     ComtradeFileNames(FileName, cfg, dat);
     if (FileExists(cfg) && AskQuestion(kOverwriteQuestionText, mbYesNo) != mrYes) return false;
+    if (Progress && !Progress(0)) return false;
+    // The share of the data written, told after each piece (a block of lines) as its bytes
+    // against those the lines take at least.
+    const double expected = static_cast<double>(ComtradeGridCount(
+                                Display.GetMinX(), Display.GetMaxX(), Data.SampleRate)) *
+                            MinLineBytes(Data);
+    struct Cancelled {};
     std::string path = dat;
     try {
         AtomicFileWriter file(dat);
-        WriteComtradeData(Display, Data, [&file](std::string_view piece) { file.Write(piece); });
+        WriteComtradeData(Display, Data, [&](std::string_view piece) {
+            file.Write(piece);
+            if (Progress && !Progress(std::min(1.0, static_cast<double>(file.Size()) / expected)))
+                throw Cancelled{};  // the writer removes what it wrote
+        });
         // The configuration text (which looks for gaps in every analog curve) is made while the
         // disk takes the data file.
         const std::string config = ComtradeConfigText(Display, Data);
@@ -1071,6 +1082,8 @@ bool ExportComtrade(const TPoleGraph& Display, const TDataComtrade& Data,
         WriteFileAtomic(cfg, config);
     } catch (const WriteError& e) {
         ShowError(FileWriteErrorText(kPrvWriteErrorText, path, e));
+        return false;
+    } catch (const Cancelled&) {
         return false;
     }
     return true;

@@ -128,5 +128,10 @@ void WriteComtradeData(const TPoleGraph& Display, const TDataComtrade& Data,
 /// asking. Parameters that fail CheckComtradeExport are reported and nothing is written. Each
 /// file is replaced whole or not at all (the data file first); a write error is reported.
 /// True when both files were written.
+///
+/// Progress, where given, is told 0 once the question is answered, before the data is made,
+/// then the share of the data file written after each piece of it. False from it stops the
+/// export without a message: nothing is written, files of that name stay as they were.
 bool ExportComtrade(const TPoleGraph& Display, const TDataComtrade& Data,
-                    const std::string& FileName);
+                    const std::string& FileName,
+                    const std::function<bool(double done)>& Progress = {});

@@ -1,5 +1,6 @@
 #include "graphlib/files/GraphFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -125,17 +126,35 @@ Bytes GraphFileBytes(const TPoleGraph& Display) {
     return w.Take();
 }
 
-void WriteGraphFile(const TPoleGraph& Display, const std::string& FileName) {
-    // The bytes stream through a small buffer into the file beside the target.
-    AtomicFileWriter file(FileName);
-    ByteWriter w([&file](const uint8_t* data, size_t n) { file.Write(data, n); });
-    w.Raw(PrvHeader().Bytes.data(), PrvHeader().Bytes.size());
-    WriteDisplay(w, Display);
-    w.Flush();
-    file.Commit();
+bool WriteGraphFile(const TPoleGraph& Display, const std::string& FileName,
+                    const std::function<bool(double done)>& Progress) {
+    // The bytes stream through a small buffer into the file beside the target. The share
+    // written is told against the bytes of the samples, which are nearly all of the file.
+    double expected = 1;
+    for (const auto& window : Display.Windows)
+        for (const auto& curve : window->Curves)
+            expected += 16.0 * static_cast<double>(curve->SampleCount());
+    struct Cancelled {};
+    try {
+        AtomicFileWriter file(FileName);
+        ByteWriter w([&](const uint8_t* data, size_t n) {
+            file.Write(data, n);
+            if (Progress && !Progress(std::min(1.0, static_cast<double>(file.Size()) / expected)))
+                throw Cancelled{};  // the writer removes what it wrote
+        });
+        w.Raw(PrvHeader().Bytes.data(), PrvHeader().Bytes.size());
+        WriteDisplay(w, Display);
+        w.Flush();
+        if (Progress && !Progress(1)) throw Cancelled{};
+        file.Commit();
+    } catch (const Cancelled&) {
+        return false;
+    }
+    return true;
 }
 
-bool SaveToFile(const TPoleGraph& Display, const std::string& FileName) {
+bool SaveToFile(const TPoleGraph& Display, const std::string& FileName,
+                const std::function<bool(double done)>& Progress) {
     if (FileName.empty()) {
         ShowError(kNoFileNameText);
         return false;
@@ -146,8 +165,9 @@ bool SaveToFile(const TPoleGraph& Display, const std::string& FileName) {
         return false;
     }
     if (FileExists(FileName) && AskQuestion(kOverwriteQuestionText, mbYesNo) != mrYes) return false;
+    if (Progress && !Progress(0)) return false;
     try {
-        WriteGraphFile(Display, FileName);
+        return WriteGraphFile(Display, FileName, Progress);
     } catch (const WriteError& e) {
         ShowError(FileWriteErrorText(kPrvWriteErrorText, FileName, e));
         return false;
@@ -162,20 +182,25 @@ bool LoadFromData(TPoleGraph& Display, const Bytes& Data) {
     TStoredDisplay last;
     int complete = 0;  // displays read whole
     std::string reason = kFileShorterText;
-    const OwnFileRead result = ReadOwnData(
-        Data, {}, [](const TDataFileHeader& h) { return HeaderMatchesExact(h, PrvHeader()); },
-        [&](ByteReader& r, const TDataFileHeader&) {
-            try {
-                while (!r.AtEnd()) {
-                    last = ReadDisplay(r, Display);
-                    ++complete;
+    OwnFileRead result = OwnFileRead::Mismatch;
+    try {
+        result = ReadOwnData(
+            Data, {}, [](const TDataFileHeader& h) { return HeaderMatchesExact(h, PrvHeader()); },
+            [&](ByteReader& r, const TDataFileHeader&) {
+                try {
+                    while (!r.AtEnd()) {
+                        last = ReadDisplay(r, Display);
+                        ++complete;
+                    }
+                } catch (const ReadError& e) {
+                    reason = ReadErrorReason(e);
+                    throw;
                 }
-            } catch (const ReadError& e) {
-                reason = ReadErrorReason(e);
-                throw;
-            }
-        },
-        {});
+            },
+            {});
+    } catch (const TReadCancelled&) {
+        complete = 0;  // as if the file were foreign
+    }
     // A matching header with no display after it is a damaged file too.
     if (result == OwnFileRead::Failed || (result == OwnFileRead::Read && complete == 0))
         ShowError(ReadErrorText(reason, complete, last.Name));

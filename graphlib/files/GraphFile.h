@@ -17,6 +17,7 @@
 // and keeps the last complete one.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,14 +38,19 @@ inline constexpr const char* kNoFolderText = "Папка не существуе
 Bytes GraphFileBytes(const TPoleGraph& Display);
 
 /// Writes the same bytes straight into the file (beside it, then put in its place whole);
-/// throws WriteError and leaves an existing file as it was.
-void WriteGraphFile(const TPoleGraph& Display, const std::string& FileName);
+/// throws WriteError and leaves an existing file as it was. Progress, where given, is told the
+/// share written after each megabyte; false from it stops the write, which then leaves the
+/// file as it was, and the result is false.
+bool WriteGraphFile(const TPoleGraph& Display, const std::string& FileName,
+                    const std::function<bool(double done)>& Progress = {});
 
 /// Saves the display as an own graph file. An empty name or a folder that does not exist is
 /// reported and nothing is written; an existing file is replaced only after "Переписать?" was
 /// answered Yes. The file is replaced whole or not at all; a write error is reported. True
-/// when the file was written.
-bool SaveToFile(const TPoleGraph& Display, const std::string& FileName);
+/// when the file was written. Progress, where given, is told 0 once the question is answered,
+/// then as WriteGraphFile tells it; false from it stops the save without a message.
+bool SaveToFile(const TPoleGraph& Display, const std::string& FileName,
+                const std::function<bool(double done)>& Progress = {});
 
 /// Reads an own graph file into a display (meant for a new one without sub-windows; windows
 /// it has are replaced). A missing file gives false and changes nothing. Otherwise
@@ -54,7 +60,9 @@ bool SaveToFile(const TPoleGraph& Display, const std::string& FileName);
 /// displays came before the damage, the last of them, which is shown. The display changes
 /// only when a complete display was read, and the result says so. Every sub-window then takes
 /// the window settings of the loaded Config. A file cut exactly where a display ends is a
-/// whole file of the displays before it: nothing in the file tells them apart.
+/// whole file of the displays before it: nothing in the file tells them apart. The display's
+/// Progress is told the share read after each curve; false from it stops the read as if the
+/// file were foreign (false, nothing changed, no message).
 bool LoadFromFile(TPoleGraph& Display, const std::string& FileName);
 
 /// The same over the bytes of a file already read.

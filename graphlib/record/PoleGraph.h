@@ -159,6 +159,10 @@ public:
     /// Fills the display from its header: builds the sub-windows and curves and loads the
     /// selected channels.
     virtual void LoadData() = 0;
+    /// Told the share done now and then while the display is filled from a file (LoadData's
+    /// read of a record, the read of an own graph file); false stops the read, after which
+    /// LoadData leaves the display without curves (the own graph file: LoadFromFile).
+    std::function<bool(double done)> Progress;
 
     // --- Building ------------------------------------------------------------------------
 

@@ -562,6 +562,10 @@ void TWindowGraph::Read(ByteReader& r) {
         curve->Read(r);
         if (curve->Kind == 0) allDiscrete = false;
         AddCurve(std::move(curve));
+        if (Pole && Pole->Progress &&
+            !Pole->Progress(static_cast<double>(r.Position()) /
+                            static_cast<double>(r.Position() + r.Remaining())))
+            throw TReadCancelled{};
     }
     DiscreteOnly = allDiscrete ? 1 : 0;
 }

@@ -32,6 +32,9 @@ using MasGraph = std::vector<std::unique_ptr<TGraph>>;
 /// Where a window is painted: the look differs in colours, frames and markers.
 enum class PaintTarget { Screen, Printer, Metafile };
 
+/// Thrown out of the read of a window block when the display's Progress said stop.
+struct TReadCancelled {};
+
 class TWindowGraph {
 public:
     TWindowGraph(TPoleGraph* pole, int index);
@@ -108,7 +111,8 @@ public:
     void DrawToMetafile(Canvas& canvas);
     /// The window block of the own graph file.
     virtual void Write(ByteWriter& w) const;
-    /// Reads a window block; curves are created by NewCurve.
+    /// Reads a window block; curves are created by NewCurve. The display's Progress is told
+    /// the share of r read after each curve (TReadCancelled when it says stop).
     virtual void Read(ByteReader& r);
     /// A new curve of the class the display's subkind reads (1 TGraph, 2 TGraphGar); null for
     /// a subkind whose curves this window cannot hold. Hodograph windows override it.

@@ -9,11 +9,13 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/SystemValue.h"
+#include "graphlib/core/ui/WorkProgress.h"
 #include "graphlib/files/GraphFile.h"
 #include "graphlib/files/RecordFiles.h"
 #include "graphlib/files/SignalSelection.h"
 #include "graphlib/files/ui/SignalsDialog.h"
 #include "graphlib/record/PoleCreate.h"
+#include "graphlib/record/ui/ReadProgress.h"
 #include "graphlib/recwin/RecordWindowCommands.h"
 #include "graphlib/recwin/ui/FormChild.h"
 #include "oscillograph/FileHeadIMS.h"
@@ -84,7 +86,12 @@ TFormChild* TDataModuleOsc::CreateRecordWindow(int32_t format) {
     w->SetDisplay(std::move(display));
     w->acTableForm->setEnabled(static_cast<bool>(TableWindow));
     InstallHooks(d, head->RecordTitle);
-    d.LoadData();
+    // The sign stands until the window shows: its read can be cancelled (no window then).
+    TWorkProgress work(DialogParent(), RecordReadCaption(head->FileName), true);
+    {
+        TReadProgressScope reading(d, work);
+        d.LoadData();
+    }
     if (d.Windows.empty()) {
         // The record could not be read (its reader said why): no empty window stays.
         delete w;
@@ -94,6 +101,7 @@ TFormChild* TDataModuleOsc::CreateRecordWindow(int32_t format) {
     d.ApplyXRange();
     w->ShowIn(*mdiArea_);
     d.Arrange();
+    work.Finish();
     return w;
 }
 
@@ -188,8 +196,14 @@ void TDataModuleOsc::miLoadGraphClick() {
     CreateHead().Clear();
     auto* w = new TFormChild;
     TPoleGraph& d = w->CreateDisplay<TPoleCreate>();
-    if (!LoadFromFile(d, name)) {
-        delete w;  // the reader reported the error
+    TWorkProgress work(DialogParent(), GraphFileLoadCaption(name), true);
+    bool loaded = false;
+    {
+        TReadProgressScope reading(d, work);
+        loaded = LoadFromFile(d, name);
+    }
+    if (!loaded) {
+        delete w;  // the reader reported the error, or the user cancelled
         return;
     }
     LastGraphFileFolder = ExtractFilePath(name);
@@ -204,6 +218,7 @@ void TDataModuleOsc::miLoadGraphClick() {
     d.RebuildWindows(old);
     d.ApplyXRange();
     d.Arrange();
+    work.Finish();
     UpdateMenuState();
 }
 
@@ -243,7 +258,11 @@ void TDataModuleOsc::OpenHodographs(int subKind) {
                      ? "Годограф сопротивления: " + head->Channels[x].Name + " / " +
                            head->Channels[y].Name
                      : "Годограф: " + head->RecordTitle;
-        d.LoadData();
+        TWorkProgress work(DialogParent(), RecordReadCaption(head->FileName), true);
+        {
+            TReadProgressScope reading(d, work);
+            d.LoadData();
+        }
         if (d.Windows.empty()) {
             delete w;
             continue;
@@ -256,6 +275,7 @@ void TDataModuleOsc::OpenHodographs(int subKind) {
             d.ApplyXRange();
         w->ShowIn(*mdiArea_);
         d.Arrange();
+        work.Finish();
     }
 }
 

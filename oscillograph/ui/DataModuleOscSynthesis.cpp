@@ -5,6 +5,7 @@
 #include <QMdiArea>
 
 #include "graphlib/config/ConfigGraph.h"
+#include "graphlib/core/ui/WorkProgress.h"
 #include "graphlib/files/SignalSelection.h"
 #include "graphlib/recwin/ui/FormChild.h"
 #include "graphlib/recwin/ui/OscillographServices.h"
@@ -14,7 +15,6 @@
 #include "oscillograph/ui/FormFunction.h"
 #include "oscillograph/ui/FormGodograph.h"
 #include "oscillograph/ui/FormGodographZ.h"
-#include "platform/BusyCursor.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtText.h"
@@ -62,7 +62,10 @@ void TDataModuleOsc::SynthesisCommand() {
     TFileHeadFun& list = FileHeadFun();
     if (ExecuteSynthesisDialog(list, DialogParent()) != mrOk || list.CountValid() == 0 || !mdiArea_)
         return;
-    BusyCursor busy;
+    // The signals are computed (their records read): the dialog's place repainted and the busy
+    // pointer from the first moment.
+    TWorkProgress work(DialogParent(), "Синтез", false);
+    work.Tell(0);
     list.BuildChannels();
     auto* w = new TFormChild;
     auto& d = w->CreateDisplay<TPoleFun>();
@@ -73,4 +76,5 @@ void TDataModuleOsc::SynthesisCommand() {
     d.ApplyXRange();
     w->ShowIn(*mdiArea_);
     d.Arrange();
+    work.Finish();
 }

@@ -1,12 +1,7 @@
 #include "oscillograph/ui/FormProgress.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <climits>
@@ -29,32 +24,9 @@ int Clamped(int64_t v) {
 }  // namespace
 
 TFormProgress::TFormProgress(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
-    ApplyDialogFont(this);
+    : TProgressWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName("FormProgress");
-    caption_ = Named(new QLabel, "lbCaption");
-    gauge_ = Named(new QProgressBar, "Gauge");
-    gauge_->setTextVisible(false);
-    gauge_->setMinimumWidth(360);
-    btCancel_ = Named(new QPushButton(Q("Отменить")), "btCancel");
-    btCancel_->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btCancel_);
-    buttons->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(9, 9, 9, 3);  // the window ends 3 pixels below the button
-    layout->addWidget(caption_);
-    layout->addWidget(gauge_);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     setModal(false);
-    connect(btCancel_, &QPushButton::clicked, this, &TFormProgress::reject);
-}
-
-void TFormProgress::SetCaption(const QString& caption) {
-    setWindowTitle(caption);
-    caption_->setText(caption);
 }
 
 void TFormProgress::reject() {
@@ -62,11 +34,6 @@ void TFormProgress::reject() {
     if (progressWindow == this) progressWindow = nullptr;
     hide();
     deleteLater();
-}
-
-void TFormProgress::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    reject();  // closing the window cancels as its button does
 }
 
 void ShowFlashProgress(const std::string& caption) {

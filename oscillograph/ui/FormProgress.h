@@ -7,34 +7,20 @@
 // TFlashProgressWindow and TFlashGaugeWindow hand this window and the tap-changer download's
 // gauge (graphlib's TFormGauge) to the downloads as their IFlashProgress.
 
-#include <QDialog>
-
 #include <string>
 
+#include "graphlib/core/ui/WorkProgress.h"
 #include "oscillograph/flash/FlashProgress.h"
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
-
-class TFormProgress : public QDialog {
+class TFormProgress : public TProgressWindow {
     Q_OBJECT
 public:
     explicit TFormProgress(QWidget* parent = nullptr);
 
-    QProgressBar* Gauge() const { return gauge_; }
-    QPushButton* btCancel() const { return btCancel_; }
-    QLabel* Caption() const { return caption_; }
-    void SetCaption(const QString& caption);
+    QPushButton* btCancel() const { return CancelButton(); }
 
 protected:
     void reject() override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    QLabel* caption_ = nullptr;
-    QProgressBar* gauge_ = nullptr;
-    QPushButton* btCancel_ = nullptr;
 };
 
 /// Opens the window with `caption` and clears FlashAborted; nothing when one is open.

@@ -10,10 +10,10 @@
 
 #include <exception>
 
+#include "graphlib/core/ui/WorkProgress.h"
 #include "graphlib/recwin/ui/FormChild.h"
 #include "oscillograph/PoleGar.h"
 #include "oscillograph/TableGraph.h"
-#include "platform/BusyCursor.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "platform/qt/QtText.h"
@@ -126,7 +126,9 @@ bool TFormTableGraph::SaveAs(const std::string& fileName, int filter) {
     if (FileExists(fileName) &&
         AskQuestion("Файл " + fileName + " уже существует. Перезаписать его?") != mrYes)
         return false;
-    BusyCursor busy;
+    // The sign from the first moment: the save dialog's place repainted, the busy pointer.
+    TWorkProgress work(this, "Сохранение: " + ExtractFileName(fileName), false);
+    work.Tell(0);
     try {
         switch (filter) {
             case 0:

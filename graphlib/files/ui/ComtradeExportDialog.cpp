@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "graphlib/core/ui/DialogKit.h"
+#include "graphlib/core/ui/WorkProgress.h"
 #include "graphlib/files/ComtradeExport.h"
 #include "graphlib/record/FileHeadGraph.h"
 #include "graphlib/record/PoleGraph.h"
@@ -203,6 +204,12 @@ std::string ComtradeSaveFolder(const TPoleGraph& Display) {
     return Display.Head ? Display.Head->Folder : std::string();
 }
 
+std::string ComtradeExportCaption(const std::string& FileName) {
+    std::string cfg, dat;
+    ComtradeFileNames(FileName, cfg, dat);
+    return "Экспорт в Comtrade: " + ExtractFileName(cfg);
+}
+
 int ExecuteComtradeDialog(TDataComtrade& Data, QWidget* parent) {
     TFormComtrade form(Data, parent);
     DialogKit::CentreDialog(&form, false);
@@ -218,7 +225,9 @@ bool RunComtradeExport(const TPoleGraph& Display,
     data.FillFromPole(Display);
     if (ExecuteComtradeDialog(data, parent) != mrOk) return false;
     const std::string name = ChooseFileName ? ChooseFileName() : std::string();
-    if (name.empty() || !ExportComtrade(Display, data, name)) return false;
+    if (name.empty()) return false;
+    TWorkProgress work(parent, ComtradeExportCaption(name), true);
+    if (!ExportComtrade(Display, data, name, work.Progress())) return false;
     LastComtradeFolder = ExtractFilePath(name);
     return true;
 }

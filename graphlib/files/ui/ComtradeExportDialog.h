@@ -67,9 +67,14 @@ std::string ComtradeSaveFolder(const TPoleGraph& Display);
 /// Runs the dialog on Data; on OK writes the parameters back. Returns 1 (OK) or 2 (Cancel).
 int ExecuteComtradeDialog(TDataComtrade& Data, QWidget* parent = nullptr);
 
+/// The caption of the progress window of an export to FileName: "Экспорт в Comtrade: " and
+/// the name of its configuration file.
+std::string ComtradeExportCaption(const std::string& FileName);
+
 /// The export command of a display of signals over time (Kind 1, SubKind 1; others are left
 /// alone): parameters from the display, the dialog, then, when it was accepted and
-/// ChooseFileName gives a name (the caller's save dialog; empty when cancelled), the export.
+/// ChooseFileName gives a name (the caller's save dialog; empty when cancelled), the export,
+/// with its progress window over `parent` (TWorkProgress), where it can be cancelled.
 /// Returns true when the files were written (their folder is then LastComtradeFolder).
 bool RunComtradeExport(const TPoleGraph& Display,
                        const std::function<std::string()>& ChooseFileName,

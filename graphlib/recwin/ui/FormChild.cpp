@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphlib/config/ui/GraphConfigDialog.h"
+#include "graphlib/core/ui/WorkProgress.h"
 #include "graphlib/files/GraphFile.h"
 #include "graphlib/files/ui/CommentDialog.h"
 #include "graphlib/files/ui/ComtradeExportDialog.h"
@@ -23,6 +24,7 @@
 #include "graphlib/markers/ui/MarkerTableWidget.h"
 #include "graphlib/record/ui/PoleGraphOutput.h"
 #include "graphlib/record/ui/PoleGraphView.h"
+#include "graphlib/record/ui/ReadProgress.h"
 #include "graphlib/recwin/RecordWindowCommands.h"
 #include "graphlib/recwin/ui/OscillographServices.h"
 #include "platform/BusyCursor.h"
@@ -301,7 +303,11 @@ void TFormChild::acSelectGraphExecute() {
             if (!RunBuildChannels(head)) return;
         }
         if (head.CountSelected() == 0) return;
+        // The record is read again: a sign, but no Cancel (the display was emptied for it).
+        TWorkProgress work(this, RecordReadCaption(head.FileName), false);
+        TReadProgressScope reading(d, work);
         ReloadSignals(d, this);
+        work.Finish();
     } else if (d.Kind == 2) {
         int result = mrCancel;
         if (d.SubKind == 101)
@@ -428,7 +434,10 @@ void TFormChild::miColorMarkerClick() {
 // --- The oscillograph's commands -------------------------------------------------------------
 
 bool TFormChild::SaveAs(const std::string& fileName) {
-    return display_ && SaveToFile(*display_, PrvFileName(fileName));
+    if (!display_) return false;
+    const std::string name = PrvFileName(fileName);
+    TWorkProgress work(this, GraphFileSaveCaption(name), true);
+    return SaveToFile(*display_, name, work.Progress());
 }
 
 void TFormChild::CopyToClipboard() {

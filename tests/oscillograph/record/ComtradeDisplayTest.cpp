@@ -202,6 +202,56 @@ TEST_F(ComtradeRecord, TriggerAtOneTenthOfASecond) {
     EXPECT_DOUBLE_EQ(pole.FixedMarkers[0]->Time, 0.1);
 }
 
+TEST_F(ComtradeRecord, AReadTellsItsFirstMomentAndACancelledOneOpensNothing) {
+    // A BINARY record of 200,000 samples (number, time, one value), read in several blocks.
+    Write("big.cfg",
+          "S,D,1999\n1,1A,0D\n1,U,,,V,1,0,0,-1,1,1,1,P\n50\n1\n1000,200000\n"
+          "01/02/2021,10:00:00.000000\n01/02/2021,10:00:00.100000\nBINARY\n");
+    std::string dat;
+    const auto put = [&dat](int32_t v, int bytes) {
+        for (int b = 0; b < bytes; ++b) dat += static_cast<char>((v >> (8 * b)) & 0xff);
+    };
+    for (int32_t k = 0; k < 200000; ++k) {
+        put(k + 1, 4);
+        put(k * 1000, 4);
+        put(k % 100, 2);
+    }
+    Write("big.dat", dat);
+    TFileHeadCom& h = Open(dir.Path(), "big.cfg");
+    h.Channels[0].Selected = 1;
+
+    // The first word comes before the data file is looked for: it is there only from then on.
+    std::filesystem::remove(dir.File("big.dat"));
+    std::vector<double> told;
+    {
+        TPoleCom pole(nullptr);
+        pole.Progress = [&](double done) {
+            if (told.empty()) Write("big.dat", dat);
+            told.push_back(done);
+            return true;
+        };
+        pole.LoadData();
+        EXPECT_TRUE(messages.Texts().empty());
+        ASSERT_EQ(pole.Windows.size(), 1u);
+        EXPECT_EQ(pole.Windows[0]->Curves[0]->Count, 200000);
+    }
+    ASSERT_GT(told.size(), 2u);
+    EXPECT_EQ(told.front(), 0);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_DOUBLE_EQ(told.back(), 1);
+
+    // Cancelled at the first moment or during the read: no curves, and nothing to tell.
+    for (const size_t stopAt : {size_t{1}, told.size() - 1}) {
+        TPoleCom pole(nullptr);
+        size_t calls = 0;
+        pole.Progress = [&](double) { return ++calls < stopAt; };
+        pole.LoadData();
+        EXPECT_EQ(calls, stopAt);
+        EXPECT_TRUE(pole.Windows.empty()) << stopAt;
+        EXPECT_TRUE(messages.Texts().empty()) << stopAt;
+    }
+}
+
 TEST_F(ComtradeRecord, NothingToShowIsTold) {
     TFileHeadCom& h = Open(kData, "ascii_1999.cfg");
     {

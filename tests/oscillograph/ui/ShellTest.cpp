@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
 
 #include <filesystem>
@@ -23,6 +24,7 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/SystemValue.h"
+#include "graphlib/core/ui/WorkProgress.h"
 #include "graphlib/files/GraphFile.h"
 #include "graphlib/files/SignalSelection.h"
 #include "graphlib/files/ui/ComtradeExportDialog.h"
@@ -39,6 +41,7 @@
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/qt/BusyPointer.h"
 #include "tests/support/qt/Events.h"
 #include "tests/support/qt/WidgetGrab.h"
 
@@ -271,6 +274,39 @@ TEST_F(Shell, ChannelFileOfAnotherCountOpensTheSignalEditing) {
     });
     module->OpenRecordFile(path);
     EXPECT_EQ(module->RecordWindows().size(), 1u);
+}
+
+TEST_F(Shell, AReadShowsItsSignAtOnceAndItsCancelOpensNoWindow) {
+    ScopedQtBusyCursor pointer;
+    const std::string path = Copy("ascii_1999", "rec");
+    WriteChannelFile(path, 5, {0, 1});
+    bool signAtOnce = false, window = false;
+    // The first events the open lets through: the pointer is busy before the record is read;
+    // half a second on, the progress window, whose Cancel stops the read.
+    QTimer::singleShot(0, [&] {
+        signAtOnce = PointerShape() == Qt::WaitCursor && module->RecordWindows().empty();
+        loop.Advance(TWorkProgress::kWindowAfterMs);
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<TProgressWindow*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            window = true;
+            EXPECT_EQ(w->Caption()->text(), "Чтение записи: rec.cfg");
+            w->CancelButton()->click();
+        });
+    });
+    module->OpenRecordFile(path);
+    FlushEvents();
+    EXPECT_TRUE(signAtOnce);
+    EXPECT_TRUE(window);
+    EXPECT_TRUE(module->RecordWindows().empty());
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // Not cancelled, the same record opens.
+    module->OpenRecordFile(path);
+    FlushEvents();
+    EXPECT_EQ(module->RecordWindows().size(), 1u);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(Shell, DamagedRecordsOpenNoWindow) {

@@ -10,6 +10,7 @@
 
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
+#include "graphlib/core/ui/WorkProgress.h"
 #include "graphlib/files/ComtradeExport.h"
 #include "graphlib/files/DataComtrade.h"
 #include "graphlib/files/GraphFile.h"
@@ -160,7 +161,8 @@ void TFormResult::miExpComtradeClick() {
     r.Filter = "COMTRADE (*.cfg *.CFG)|*.cfg;*.CFG|Все файлы (*)|*";
     const std::string name = AskFile(r, this).FileName;
     if (RemoveSpaces(name).empty()) return;
-    ExportComtrade(*graph, data, name);
+    TWorkProgress work(this, ComtradeExportCaption(name), true);
+    ExportComtrade(*graph, data, name, work.Progress());
 }
 
 // ---- marker popup ----------------------------------------------------------------------------

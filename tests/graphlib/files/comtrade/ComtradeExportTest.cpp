@@ -15,6 +15,7 @@
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/files/ComtradeExport.h"
 #include "graphlib/files/DataComtrade.h"
+#include "graphlib/files/GraphFile.h"
 #include "platform/CodePage.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
@@ -434,6 +435,57 @@ TEST(ExportComtrade, AWriteFailingInTheMiddleLeavesTheOldFiles) {
     EXPECT_EQ(std::string(old.begin(), old.end()), "old data");
     EXPECT_FALSE(TemporaryLeftBeside(dir.File("r.DAT")));
     EXPECT_FALSE(FileExists(dir.File("r.CFG")));
+}
+
+TEST(ExportComtrade, ProgressIsToldFromTheStartAndACancelLeavesTheFilesAsTheyWere) {
+    DefaultConfig cfg;
+    TempDir dir;
+    auto p = LongWriterRecord();
+    TDataComtrade d;
+    d.FillFromPole(*p);
+    ScriptedMessages msgs;
+    const auto text = [&](const std::string& name) {
+        const Bytes b = ReadWholeFile(dir.File(name)).value_or(Bytes{});
+        return std::string(b.begin(), b.end());
+    };
+
+    // 0 before anything is written, then the share written after each piece, up to all of it.
+    std::vector<double> told;
+    ASSERT_TRUE(ExportComtrade(*p, d, dir.File("r"), [&](double done) {
+        if (told.empty()) EXPECT_FALSE(TemporaryLeftBeside(dir.File("r.DAT")));
+        told.push_back(done);
+        return true;
+    }));
+    ASSERT_GT(told.size(), 3u);
+    EXPECT_EQ(told.front(), 0);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_DOUBLE_EQ(told.back(), 1);
+    EXPECT_EQ(text("r.DAT"), ComtradeDataText(*p, d));
+
+    // Cancelled at the start, in the middle of the data and at its last piece: the files that
+    // were there stay as they were, nothing is left beside them, and the user hears only the
+    // question he answered.
+    for (const size_t stopAt : {size_t{1}, told.size() / 2, told.size()}) {
+        SCOPED_TRACE(stopAt);
+        WriteFileAtomic(dir.File("r.CFG"), std::string("old configuration"));
+        WriteFileAtomic(dir.File("r.DAT"), std::string("old data"));
+        msgs.Clear();
+        msgs.Answer(mrYes);
+        size_t calls = 0;
+        EXPECT_FALSE(
+            ExportComtrade(*p, d, dir.File("r"), [&](double) { return ++calls < stopAt; }));
+        EXPECT_EQ(calls, stopAt);
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{kOverwriteQuestionText});
+        EXPECT_EQ(text("r.CFG"), "old configuration");
+        EXPECT_EQ(text("r.DAT"), "old data");
+        EXPECT_FALSE(TemporaryLeftBeside(dir.File("r.DAT")));
+        EXPECT_FALSE(TemporaryLeftBeside(dir.File("r.CFG")));
+    }
+    // A new export cancelled leaves no file at all.
+    EXPECT_FALSE(ExportComtrade(*p, d, dir.File("n"), [](double done) { return done < 0.5; }));
+    EXPECT_FALSE(FileExists(dir.File("n.DAT")));
+    EXPECT_FALSE(FileExists(dir.File("n.CFG")));
+    EXPECT_FALSE(TemporaryLeftBeside(dir.File("n.DAT")));
 }
 
 TEST(ComtradeDialogTexts, ShowTheParametersAndTakeThemBack) {

@@ -502,6 +502,64 @@ TEST(SaveToFile, ALongDisplayStreamsTheBytesItAlwaysHadAndAFailureKeepsTheOldFil
     EXPECT_FALSE(TemporaryLeftBeside(path));
 }
 
+TEST(SaveToFile, ProgressFromTheStartAndACancelledSaveOrLoadChangesNothing) {
+    DefaultConfig cfg;
+    TempDir dir;
+    const std::string path = dir.File("long.prv");
+    auto p = LongWriterRecord();
+    ScriptedMessages msgs;
+
+    // 0 before anything is written, then the share written megabyte by megabyte, up to all.
+    std::vector<double> told;
+    ASSERT_TRUE(SaveToFile(*p, path, [&](double done) {
+        if (told.empty()) EXPECT_FALSE(TemporaryLeftBeside(path));
+        told.push_back(done);
+        return true;
+    }));
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_EQ(told.front(), 0);
+    EXPECT_GT(told[1], 0.4);  // a megabyte of about two
+    EXPECT_LT(told[1], 0.6);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), 1);
+    const Bytes saved = ReadBack(path);
+
+    // Cancelled at the start, in the middle or at the end: the old file stays, nothing is left
+    // beside it, and the question answered is all the user heard.
+    msgs.SetDefaultAnswer(mrYes);
+    for (const size_t stopAt : {size_t{1}, size_t{2}, told.size()}) {
+        SCOPED_TRACE(stopAt);
+        WriteFile(path, Bytes{1, 2, 3});
+        msgs.Clear();
+        size_t calls = 0;
+        EXPECT_FALSE(SaveToFile(*p, path, [&](double) { return ++calls < stopAt; }));
+        EXPECT_EQ(calls, stopAt);
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{kOverwriteQuestionText});
+        EXPECT_EQ(ReadBack(path), (Bytes{1, 2, 3}));
+        EXPECT_FALSE(TemporaryLeftBeside(path));
+    }
+
+    // The load tells the share read curve by curve; stopped, it leaves the display as it was.
+    WriteFile(path, saved);
+    msgs.Clear();
+    told.clear();
+    TPoleCreate loaded;
+    loaded.Progress = [&](double done) {
+        told.push_back(done);
+        return true;
+    };
+    ASSERT_TRUE(LoadFromFile(loaded, path));
+    EXPECT_EQ(told.size(), 4u);  // one word a curve
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), 1);
+    TPoleCreate stopped;
+    stopped.Progress = [calls = 0](double) mutable { return ++calls < 2; };
+    EXPECT_FALSE(LoadFromFile(stopped, path));
+    EXPECT_TRUE(stopped.Windows.empty());
+    EXPECT_EQ(stopped.Kind, TPoleCreate().Kind);
+    EXPECT_EQ(msgs.Count(), 0u);
+}
+
 TEST(LoadFromFile, MissingFileOrForeignHeaderGivesFalseSilently) {
     DefaultConfig cfg;
     TempDir dir;

@@ -10,17 +10,22 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 
 #include <functional>
 
+#include "graphlib/core/ui/WorkProgress.h"
 #include "graphlib/files/ComtradeExport.h"
 #include "graphlib/files/ui/ComtradeExportDialog.h"
+#include "platform/EventLoop.h"
 #include "platform/FileIO.h"
 #include "platform/MessageService.h"
 #include "tests/graphlib/record/RecordFixtures.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/qt/BusyPointer.h"
 #include "tests/support/qt/WidgetGrab.h"
 
 namespace {
@@ -194,6 +199,48 @@ TEST(RunComtradeExport, DialogThenFileNameThenBothFiles) {
     p->SubKind = 2;
     EXPECT_FALSE(RunComtradeExport(*p, choose));
     EXPECT_EQ(asked, 1);
+    EXPECT_EQ(msgs.Count(), 0u);
+}
+
+TEST(RunComtradeExport, TheSignStandsFromTheFirstMomentAndCancelLeavesNoFile) {
+    DefaultConfig cfg;
+    TempDir dir;
+    ScriptedMessages msgs;
+    VirtualEventLoop loop;  // the progress window's clock
+    ScopedQtBusyCursor pointer;
+    auto p = LongWriterRecord();
+    QWidget owner;
+    owner.show();
+    WhenOpen([](TFormComtrade& f) { Click(f, "btOk"); });
+    bool signAtOnce = false, window = false;
+    const auto choose = [&] {
+        // The first events the export lets through: no dialog stands, the pointer is busy, and
+        // no byte has been written yet.
+        QTimer::singleShot(0, [&] {
+            signAtOnce = PointerShape() == Qt::WaitCursor && !QApplication::activeModalWidget() &&
+                         !TemporaryLeftBeside(dir.File("exp.DAT"));
+            loop.Advance(TWorkProgress::kWindowAfterMs);
+            // Half a second on, the progress window, whose Cancel stops the export.
+            QTimer::singleShot(0, [&] {
+                auto* w = qobject_cast<TProgressWindow*>(QApplication::activeModalWidget());
+                ASSERT_NE(w, nullptr);
+                window = true;
+                EXPECT_EQ(w->Caption()->text(), "Экспорт в Comtrade: exp.CFG");
+                EXPECT_GT(w->Gauge()->value(), 0);
+                EXPECT_LT(w->Gauge()->value(), w->Gauge()->maximum());
+                Click(*w, "btCancel");
+            });
+        });
+        return dir.File("exp");
+    };
+    EXPECT_FALSE(RunComtradeExport(*p, choose, &owner));
+    EXPECT_TRUE(signAtOnce);
+    EXPECT_TRUE(window);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(FileExists(dir.File("exp.DAT")));
+    EXPECT_FALSE(FileExists(dir.File("exp.CFG")));
+    EXPECT_FALSE(TemporaryLeftBeside(dir.File("exp.DAT")));
     EXPECT_EQ(msgs.Count(), 0u);
 }
 
