@@ -227,5 +227,8 @@ void TFormMainDArorore::CreateStatusBar() {
     }
     stbModule = new QLabel(this);
     stbModule->setObjectName("stbModule");
+    // A notice longer than the line (a test set switched off and on, and what went to it again)
+    // goes on over as many lines as it needs, read whole; the bar grows for it.
+    stbModule->setWordWrap(true);
     statusBar()->addWidget(stbModule, 1);
 }

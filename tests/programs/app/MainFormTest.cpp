@@ -780,6 +780,16 @@ TEST_F(MainFormLinkTest, ServiceSwitchesGoAgainToARestartedTestSetAndTheMenuShow
                       std::string::npos)
                 << line;
             EXPECT_TRUE(messages.Texts().empty());
+            // Read whole on a screen 1600 pixels wide: longer than the line, it goes on below.
+            form->resize(1600, 1000);
+            QApplication::processEvents();
+            const QLabel& label = *form->stbModule;
+            const QRect needed = label.fontMetrics().boundingRect(
+                QRect(0, 0, label.contentsRect().width(), 10000), Qt::TextWordWrap, label.text());
+            EXPECT_GT(label.fontMetrics().horizontalAdvance(label.text()),
+                      label.contentsRect().width());
+            EXPECT_LE(needed.height(), label.contentsRect().height());
+            form->resize(1000, 700);
             continue;
         }
         // What the test set did not take is said in the box, not in the line.

@@ -797,6 +797,19 @@ bool TDataModuleCom::AwaitStopWord(const std::function<bool()>& goesOn) {
     return true;
 }
 
+std::string TDataModuleCom::TakeSettingsNotTakenText() {
+    if (!settings_.Settled()) {
+        // Every send left and its answer, as the run's own wait for them would take.
+        const int64_t limit =
+            (settings_.Held().Resends + 2) * (AnswerLimitMs + LineLoopMs() + kOwnStatusMs);
+        const int64_t start = loop_->NowMs();
+        settings_.Hurry();
+        while (!settings_.Settled() && Connected && !PortUnusable && loop_->NowMs() - start < limit)
+            loop_->Delay(10);
+    }
+    return settings_.TakeNotTakenText();
+}
+
 bool TDataModuleCom::AwaitStopAnswer() {
     const uint64_t answers = stops_.Answers();
     // One round of the check: the answer, or no answer in time (the link lost).

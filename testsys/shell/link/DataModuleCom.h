@@ -366,7 +366,10 @@ public:
     /// The settings the program sent the test set, and what its statuses show of them.
     const TSentSettings& SentSettings() const { return settings_; }
     /// For a run's box: "Установка не приняла настройки: …" (empty when it took them all).
-    std::string TakeSettingsNotTakenText() { return settings_.TakeNotTakenText(); }
+    /// Settings still on their way (sent again, their answer awaited) have the test set's word
+    /// first, the windows alive meanwhile: what it does not take of them is the box's first
+    /// line, never a box of its own after it.
+    std::string TakeSettingsNotTakenText();
 
     // ---- a test set off the program's course ----
     /// Whether the test set's reports showed a state the program did not ask for: receiving a

@@ -47,8 +47,14 @@ public:
     /// A run said the link lost in its own box: the stop that ended it says it no more, nor
     /// does the link's box of a silent test set.
     void SilenceSaid();
-    /// The test set was heard: a silence after this is a new one.
-    void Heard() { silenceSaid_ = false; }
+    /// The test set was heard: a silence after this is a new one, and a box of the silence
+    /// before that has not opened yet says nothing true any more (the link is back; a stop owed
+    /// to it goes now, and its check says what the test set still runs).
+    void Heard() {
+        silenceSaid_ = false;
+        silentDue_ = false;
+        silentText_.clear();
+    }
     /// The check of a stop that ended a run found the test set silent: its box due, if asked
     /// for.
     void SaySilentStop();

@@ -1286,7 +1286,8 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
     // sends every setting again before anything else (the point's stop), the test set's statuses
     // prove each group taken, and then one notice says what went again, and that the password must
     // be given again; no box. A group the test set never takes is said in one box that names it,
-    // and the notice leaves it out (the inputs and outputs, said as one, altogether).
+    // and the notice leaves it out (the inputs and outputs, said as one, altogether; a service
+    // switch by its name).
     link->ComTimer.SetEnabled(false);
     const Bytes inputs = {CmdStopDeviceInputs, 1, 1, CmdStartDeviceInputs, 4, 4};
     Bytes outputs = EmptyBinaryOutputConfig();
@@ -1306,10 +1307,12 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
         uint8_t lostCode;
         int lost;
     };
-    for (const Case c : {Case{"idle", false, 0, 0}, Case{"in a point", true, 0, 0},
-                         Case{"its inputs lost once", false, CmdStopDeviceInputs, 1},
-                         Case{"its analog function lost once", false, function[0], 1},
-                         Case{"its inputs lost every time", false, CmdStopDeviceInputs, 3}}) {
+    for (const Case c :
+         {Case{"idle", false, 0, 0}, Case{"in a point", true, 0, 0},
+          Case{"its inputs lost once", false, CmdStopDeviceInputs, 1},
+          Case{"its analog function lost once", false, function[0], 1},
+          Case{"its inputs lost every time", false, CmdStopDeviceInputs, 3},
+          Case{"its mains synchronisation lost every time", false, CmdNetworkSyncOn, 3}}) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(RunBeforeSettled());
         ASSERT_TRUE(Await(
@@ -1332,21 +1335,35 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
             loop, [&] { return !link->Restart().Pending(); }, "the test set's word", 10000));
         loop.Advance(100);
         const bool failed = c.lost > 2;
-        EXPECT_EQ(emulator.StopMask(), failed ? 0 : 1);
+        const bool syncFailed = failed && c.lostCode == CmdNetworkSyncOn;
+        EXPECT_EQ(emulator.StopMask(), failed && !syncFailed ? 0 : 1);
         EXPECT_EQ(emulator.StartMask(), 4);
         EXPECT_EQ(emulator.OutputConfig().StartMask, 2);
         EXPECT_TRUE(emulator.SoundOn());
-        EXPECT_TRUE(emulator.NetworkSyncOn());
+        EXPECT_EQ(emulator.NetworkSyncOn(), !syncFailed);
         EXPECT_EQ(emulator.GpsStartTime(), (std::array<int, 3>{10, 30, 15}));
         EXPECT_EQ(link->SentSettings().SoundReported(), 1);
-        EXPECT_EQ(link->SentSettings().NetworkSyncReported(), 1);
+        EXPECT_EQ(link->SentSettings().NetworkSyncReported(), syncFailed ? 0 : 1);
         // The settings before anything else that stops or starts something.
         const std::vector<uint8_t> codes = emulator.Codes();
         const auto first = std::find_if(codes.begin(), codes.end(), [](uint8_t code) {
             return code == CmdStop || code == CmdACOutput;
         });
         EXPECT_EQ(std::count(codes.begin(), first, CmdBinaryOutputConfig), 1);
-        if (failed) {
+        if (syncFailed) {
+            EXPECT_EQ(notices,
+                      std::vector<std::string>{again.substr(0, again.find(kServiceAgainText)) +
+                                               kServiceAgainText + "звук, время старта по GPS. " +
+                                               kPasswordNotKeptText});
+            ASSERT_TRUE(Await(
+                loop, [&] { return !messages.Texts().empty(); }, "the box", 3000));
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Установка не приняла настройки: синхронизация от "
+                                               "сети."});
+            link->SendConfiguration({CmdNetworkSyncOn});
+            ASSERT_TRUE(Await(
+                loop, [&] { return link->SentSettings().Held().Holds(); }, "held", 3000));
+        } else if (failed) {
             EXPECT_EQ(notices, std::vector<std::string>{
                                    std::string(kRestartNoticeText) + " " + kServiceAgainText +
                                    "звук, синхронизация от сети, время старта по GPS. " +
@@ -1373,6 +1390,27 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
         EXPECT_TRUE(link->Connected);
         link->CreditEverything();
     }
+}
+
+TEST_F(ReportsFixture, ARunEndedWhileASettingGoesAgainSaysItInItsOneBox) {
+    // The line loses every send of the binary inputs; a run ends with its box while they still
+    // go again (its output was not sent on a test set lacking them), on a line whose reports
+    // come 300 ms late: the box waits for the test set's word on them and names them in its
+    // first line; no box of their own follows.
+    link->ComTimer.SetEnabled(false);
+    SlowLine(300);
+    ASSERT_TRUE(RunBeforeSettled());
+    emulator.LoseCommands(CmdStopDeviceInputs, 3);
+    link->SendConfiguration({CmdStopDeviceInputs, 1, 1, CmdStartDeviceInputs, 0, 0});
+    loop.Advance(100);
+    ASSERT_FALSE(link->SentSettings().Settled());
+    ShowOutputLost("Прервана проверка точки 1 из 4.");
+    loop.Advance(5000);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Установка не приняла настройки: "
+                                                         "бинарные входы.\nПрервана проверка "
+                                                         "точки 1 из 4."});
+    emulator.LoseCommands(0, 0);
+    emulator.ReplyDelayMs = 0;
 }
 
 TEST_F(ReportsFixture, ATestSetThatFallsSilentIsSaidWithin2sOfItsLastReportWhereverItDoes) {
@@ -1455,6 +1493,52 @@ TEST_F(ReportsFixture, ATestSetThatFallsSilentIsSaidWithin2sOfItsLastReportWhere
             loop, [&] { return messages.Texts().back() == kCutRunText; },
             "the word that the cut regime was stopped", 3000));
     }
+}
+
+TEST_F(ReportsFixture, ASilentTestSetsBoxIsTrueWhenItOpens) {
+    // An output on, the test set falls silent while a wait of the program's is under way (a
+    // run's pause, 6 s), under which the link's box waits. Silent still when the wait ends:
+    // the box says so. Answering again before that: "Нет связи с устройством!" would be untrue
+    // and never opens; the stop owed goes, and the box says what the test set was found doing.
+    link->ComTimer.SetEnabled(false);
+    for (const bool back : {false, true}) {
+        SCOPED_TRACE(back ? "back before the box" : "silent still");
+        emulator.Mute = false;
+        ASSERT_TRUE(RunBeforeSettled());
+        messages.Clear();
+        ASSERT_TRUE(CurrentOutputApplied());
+        int64_t waitEnded = -1;
+        Timer wait(1, {}, &loop);
+        wait.OnTimer = [&] {
+            wait.SetEnabled(false);
+            emulator.Mute = true;
+            loop.Delay(6000);
+            waitEnded = loop.NowMs();
+        };
+        Timer answer(4000, {}, &loop);
+        answer.OnTimer = [&] {
+            answer.SetEnabled(false);
+            emulator.Mute = false;
+        };
+        wait.SetEnabled(true);
+        answer.SetEnabled(back);
+        ASSERT_TRUE(Await(
+            loop, [&] { return waitEnded >= 0; }, "the wait's end", 10000));
+        EXPECT_EQ(link->Connected, back);
+        if (!back) {
+            ASSERT_TRUE(Await(
+                loop, [&] { return messages.Count() > 0; }, "the box", 1000));
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"Нет связи с устройством!\n"
+                                               "Могут оставаться включёнными выходы: Ia, Ib, Ic."});
+            continue;
+        }
+        ASSERT_TRUE(Await(
+            loop, [&] { return !emulator.Running(); }, "the output stopped", 3000));
+        loop.Advance(2000);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{kCutRunText});
+    }
+    emulator.Mute = false;
 }
 
 TEST_F(ReportsFixture, AWindowsBoxOfAReportOpensOnceNoWaitIsUnderWay) {
