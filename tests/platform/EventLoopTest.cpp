@@ -129,18 +129,46 @@ struct Pty {
     int master = -1, slave = -1;
 };
 
-/// Sends `block` from the master and waits until all of it lies unread at the slave: the bytes
-/// arrive behind the loop's back.
-void SendUntilItLiesUnread(const Pty& pty, const std::vector<char>& block) {
-    NoteBytesSent(pty.master, block.size());
+/// Writes `block` from the master, said to be sent already, and waits until all of it lies
+/// unread at the slave: the bytes arrive behind the loop's back. A terminal that has not moved
+/// them within a minute hangs.
+void WriteUntilItLiesUnread(const Pty& pty, const std::vector<char>& block) {
     ASSERT_EQ(write(pty.master, block.data(), block.size()), ssize_t(block.size()));
     for (int n = 0; n < int(block.size());) {
         pollfd p{pty.slave, POLLIN, 0};
-        ASSERT_EQ(poll(&p, 1, 5000), 1);
+        ASSERT_EQ(poll(&p, 1, 60000), 1);
         ASSERT_EQ(ioctl(pty.slave, FIONREAD, &n), 0);
         if (n < int(block.size())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
+
+/// Sends `block` from the master and waits until all of it lies unread at the slave.
+void SendUntilItLiesUnread(const Pty& pty, const std::vector<char>& block) {
+    NoteBytesSent(pty.master, block.size());
+    WriteUntilItLiesUnread(pty, block);
+}
+
+/// A pipe whose reading end a handler watches: what is written into it is there at once, with
+/// no line's time to cross.
+struct Pipe {
+    Pipe() {
+        if (pipe(fds) != 0) return;
+        for (int fd : fds) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    ~Pipe() {
+        close(fds[0]);
+        close(fds[1]);
+    }
+    void Kick() const { EXPECT_EQ(write(fds[1], "k", 1), 1); }
+    /// Whether it was kicked since the last time.
+    bool Kicked() const {
+        char c;
+        bool any = false;
+        while (read(fds[0], &c, 1) > 0) any = true;
+        return any;
+    }
+    int fds[2] = {-1, -1};
+};
 
 /// Watches `fd` with a reader that counts in `got` what it reads, as the port does.
 int WatchCounting(VirtualEventLoop& loop, int fd, size_t& got) {
@@ -298,56 +326,53 @@ TEST(VirtualEventLoop, BytesThatKeepComingAreAllLetArriveHoweverLongTheyTake) {
 }
 
 TEST(VirtualEventLoop, TheTimeAHandlerTakesIsNoLinesTimeToDeliver) {
-    // The loop waits for a byte in flight when another descriptor's handler runs the loop
+    // While the loop waits for a byte in flight, another descriptor's handler runs the loop
     // itself (a run's wait inside it) for longer than the arrival limit and its last resort (a
-    // loaded machine), then sends a byte that takes a moment to arrive. Neither line hangs, and
+    // loaded machine), and sends another byte just before it returns. Neither line hangs, and
     // neither byte is given up: both are taken in when the loop's run returns, and what the
     // handler took is not counted against the lines.
+    // Each step is set off by the one before it through a pipe, whose handler runs on the
+    // loop's next pass over its descriptors: the order holds however late the machine lets
+    // anything run, and every byte crosses its terminal within a handler's time.
     VirtualEventLoop loop;
     const int limit = ArrivalLimitMs();
     SetArrivalLimitMs(500);  // the last resort after 6 s
     HeardHungLines hung;
-    Pty line, other;
+    Pty line;
     ASSERT_GE(line.slave, 0);
-    ASSERT_GE(other.slave, 0);
+    Pipe start, slow, last;
     size_t got = 0;
     const int reader = WatchCounting(loop, line.slave, got);
-    std::vector<std::thread> late;
-    // Writes one byte towards the line's reader after `ms`, as a line that is slow to deliver.
-    const auto sendLate = [&](int ms) {
-        NoteBytesSent(line.master, 1);
-        late.emplace_back([&line, ms] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-            EXPECT_EQ(write(line.master, "x", 1), 1);
-        });
-    };
+    // On the loop's first pass, before it waits for the first byte: the slow handler runs on
+    // a pass of its wait.
+    const int starter = loop.WatchReadable(start.fds[0], [&] {
+        if (start.Kicked()) slow.Kick();
+    });
     bool handled = false;
-    const int handler = loop.WatchReadable(other.slave, [&] {
-        char c;
-        while (read(other.slave, &c, 1) > 0) {
-        }
-        if (std::exchange(handled, true)) return;
-        // The run waits 100 ms on the loop, while the program gets the processor seldom: 6.5 s.
+    const int handler = loop.WatchReadable(slow.fds[0], [&] {
+        if (!slow.Kicked() || std::exchange(handled, true)) return;
+        // The byte the loop waited for comes; the run waits 100 ms on the loop, while the
+        // program gets the processor seldom: 6.5 s.
+        WriteUntilItLiesUnread(line, {'x'});
         Timer busy(1, [] { std::this_thread::sleep_for(std::chrono::milliseconds(65)); });
         busy.SetEnabled(true);
         AppLoop().Delay(100);
         busy.SetEnabled(false);
-        sendLate(50);
+        // A byte on its way, still missing when the loop looks again after the handler: it
+        // arrives on the pass after that look.
+        NoteBytesSent(line.master, 1);
+        last.Kick();
     });
-    // The loop waits for the first byte when the other descriptor becomes readable.
-    sendLate(30);
-    late.emplace_back([&other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_EQ(write(other.master, "k", 1), 1);
+    const int sender = loop.WatchReadable(last.fds[0], [&] {
+        if (last.Kicked()) WriteUntilItLiesUnread(line, {'y'});
     });
+    NoteBytesSent(line.master, 1);
+    start.Kick();
     loop.Advance(1);
-    const size_t atReturn = got;
-    for (std::thread& l : late) l.join();
     EXPECT_TRUE(handled);
     EXPECT_TRUE(hung.lines.empty()) << hung.lines.front();
-    EXPECT_EQ(atReturn, 2u);
-    loop.Unwatch(handler);
-    loop.Unwatch(reader);
+    EXPECT_EQ(got, 2u);
+    for (int id : {reader, starter, handler, sender}) loop.Unwatch(id);
     SetArrivalLimitMs(limit);
 }
 
