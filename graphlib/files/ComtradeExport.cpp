@@ -198,34 +198,40 @@ char* PutRight(char* p, int64_t v, int width) {
     return PutRight(p, v, width);
 }
 
-/// The three decimal digits of 0..999 (leading zeros included, the first in the lowest byte)
-/// and, in the fourth byte, how many of them the number needs (1 for 0).
-struct TThreeDigits {
-    uint32_t Entry[1000];
-    constexpr TThreeDigits() : Entry() {
-        for (uint32_t u = 0; u < 1000; ++u)
-            Entry[u] = ('0' + u / 100) | ('0' + u / 10 % 10) << 8 | ('0' + u % 10) << 16 |
-                       (u >= 100  ? 3u
-                        : u >= 10 ? 2u
-                                  : 1u)
-                           << 24;
+/// Three characters of 0..999 each, the first in the lowest byte: the digits with their leading
+/// zeros (Zeros), right-aligned after spaces (Spaced, "  0" for 0), and as the upper half of a
+/// six-character field (Upper: as Spaced, but all spaces for 0).
+struct TThreeChars {
+    uint32_t Zeros[1000], Spaced[1000], Upper[1000];
+    constexpr TThreeChars() : Zeros(), Spaced(), Upper() {
+        for (uint32_t u = 0; u < 1000; ++u) {
+            const uint32_t d[3] = {'0' + u / 100, '0' + u / 10 % 10, '0' + u % 10};
+            const int lead = u >= 100 ? 0 : u >= 10 ? 1 : 2;
+            Zeros[u] = Spaced[u] = 0;
+            for (int i = 0; i < 3; ++i) {
+                Zeros[u] |= d[i] << (8 * i);
+                Spaced[u] |= (i < lead ? uint32_t{' '} : d[i]) << (8 * i);
+            }
+            Upper[u] = u == 0 ? 0x202020u : Spaced[u];
+        }
     }
 };
-inline constexpr TThreeDigits kThreeDigits;
+inline constexpr TThreeChars kThreeChars;
 
 /// A comma and v right-aligned in six characters as PutNumber writes it, for -99999 <= v <=
 /// 999999, in one store of eight bytes (the last to be written over by what follows); returns
-/// the end of the field. The six digits are two groups of three from a table, the leading zeros
-/// made spaces, the one before the digits of a negative number '-'.
+/// the end of the field. The six characters are two groups of three from tables that hold the
+/// spaces already; a negative number's '-' takes the space before its first digit.
 [[gnu::always_inline]] inline char* PutCommaAndSix(char* p, int64_t v) {
     const auto u = static_cast<uint32_t>(v < 0 ? -v : v);
     const uint32_t high = u / 1000, low = u - 1000 * high;
-    const uint32_t h = kThreeDigits.Entry[high], l = kThreeDigits.Entry[low];
-    const uint64_t digits = (h & 0xFFFFFF) | static_cast<uint64_t>(l & 0xFFFFFF) << 24;
-    const unsigned count = high != 0 ? 3 + (h >> 24) : l >> 24;  // digits the number needs
-    const unsigned lead = 6 - count;                             // zeros that become spaces
-    uint64_t text = digits - (0x101010101010ull & ((uint64_t{1} << (8 * lead)) - 1));
-    if (v < 0) text += uint64_t{'-' - ' '} << (8 * (lead - 1));
+    const uint32_t lower = high != 0 ? kThreeChars.Zeros[low] : kThreeChars.Spaced[low];
+    uint64_t text = kThreeChars.Upper[high] | static_cast<uint64_t>(lower) << 24;
+    if (v < 0) {
+        // The spaces before the digits (at least one: a negative number has five at most).
+        const int lead = __builtin_ctzll(text ^ 0x202020202020ull) >> 3;
+        text += uint64_t{'-' - ' '} << (8 * (lead - 1));
+    }
     const uint64_t word = ',' | text << 8;
     std::memcpy(p, &word, 8);
     return p + 7;
@@ -273,19 +279,30 @@ int SamplesAtTimes(const double* times, int n, double shift, double gridStep,
     if ((s > 0 && !(times[s] - times[s - 1] >= 0.5 * gridStep)) ||
         (end < n && !(times[end] - times[end - 1] >= 0.5 * gridStep)))
         return -1;
-    // Two times at once, every test gathered into one at the end (a time that is no number
-    // fails its test).
+    // Four times at once in two pairs, every test gathered into one at the end, the masks kept
+    // in vector registers (a time that is no number fails its test).
     const double* const x = times + s;
     const TTwo sh = {shift, shift}, near = {tolerance, tolerance};
-    auto on = near == near;
+    auto on = near == near, on2 = on;
     size_t k = 0;
-    for (; k + 2 <= count; k += 2) {
-        const TTwo d = LoadTwo(x + k) + sh - LoadTwo(t + k);
-        on &= d <= near && -d <= near;
+    for (; k + 4 <= count; k += 4) {
+        on &= AbsTwo(LoadTwo(x + k) + sh - LoadTwo(t + k)) <= near;
+        on2 &= AbsTwo(LoadTwo(x + k + 2) + sh - LoadTwo(t + k + 2)) <= near;
     }
+    on &= on2;
     bool all = on[0] && on[1];
-    if (k < count) all = all && std::fabs(x[k] + shift - t[k]) <= tolerance;
+    for (; k < count; ++k) all = all && std::fabs(x[k] + shift - t[k]) <= tolerance;
     return all ? s : -1;
+}
+
+/// Both lanes of a comparison's mask set, tested at once.
+template <class Mask>
+[[gnu::always_inline]] inline bool BothSet(Mask m) {
+#if defined(__SSE2__)
+    return _mm_movemask_pd(reinterpret_cast<__m128d>(m)) == 3;
+#else
+    return m[0] && m[1];
+#endif
 }
 
 /// Values of a curve from sample `base` on, indexed by the sample's number.
@@ -413,14 +430,43 @@ private:
         const double inverse = 1 / a.A, B = a.B, scale = scale_;
         const double bound = 0x1p-40 * std::fabs(inverse), absB = std::fabs(B);
         const double* const v = values.values + (s - values.base);
-        for (size_t k = 0; k < count; ++k) {
+        const auto one = [&](size_t k) {
             const double y = v[k] * scale;
             int64_t code = 0;
             out[k * stride] =
                 CertainRound((y - B) * inverse, (2 * std::fabs(y) + absB) * bound, code)
                     ? code
                     : AnalogCode(y, a);
+        };
+        // Two at once, each lane CertainRound's very operations: the integer is the low bits of
+        // q + 1.5 * 2^52 (|q| < 2^50), taken as they are. A pair where either is uncertain goes
+        // the way of one.
+        typedef int64_t TBits __attribute__((vector_size(16)));
+        const TTwo sc = {scale, scale}, b2 = {B, B}, inv = {inverse, inverse};
+        const TTwo bd = {bound, bound}, ab = {absB, absB}, half = {0.5, 0.5};
+        const TTwo magic = {0x1.8p52, 0x1.8p52}, limit = {0x1p50, 0x1p50};
+        const TBits magicBits = {std::bit_cast<int64_t>(0x1.8p52),
+                                 std::bit_cast<int64_t>(0x1.8p52)};
+        size_t k = 0;
+        for (; k + 2 <= count; k += 2) {
+            const TTwo y = LoadTwo(v + k) * sc;
+            const TTwo q = (y - b2) * inv;
+            const TTwo eps = (2 * AbsTwo(y) + ab) * bd;
+            const TTwo shifted = q + magic;
+            const TTwo r = shifted - magic;
+            const TBits sure = (AbsTwo(q) < limit) & (half - AbsTwo(q - r) > eps);
+            if (BothSet(sure)) {
+                TBits bits;
+                std::memcpy(&bits, &shifted, sizeof bits);
+                bits -= magicBits;
+                out[k * stride] = bits[0];
+                out[(k + 1) * stride] = bits[1];
+            } else {
+                one(k);
+                one(k + 1);
+            }
         }
+        if (k < count) one(k);
         j_ = s + static_cast<int>(count);
         return true;
     }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "graphlib/core/TwoDoubles.h"
+
 namespace {
 
 /// Bits set where a sample of words[a..b] is 1 and where one is 0, the first word taken from
@@ -277,11 +279,21 @@ bool TCurveValues::HoldsGap(size_t first, size_t last) const {
             !s.MarksGaps())
             return false;
     }
-    // A block at a time, without a branch for every value (NaN is unequal to itself).
+    // A block at a time, four values at once in two pairs, without a branch for every value
+    // (NaN is unequal to itself).
     const auto holds = [](const double* v, size_t count) {
-        bool gap = false;
-        for (size_t k = 0; k < count; ++k) gap |= v[k] != v[k];
-        return gap;
+        typedef int64_t TBits __attribute__((vector_size(16)));
+        TBits gap = {0, 0}, gap2 = {0, 0};
+        size_t k = 0;
+        for (; k + 4 <= count; k += 4) {
+            const TTwo a = LoadTwo(v + k), b = LoadTwo(v + k + 2);
+            gap |= a != a;
+            gap2 |= b != b;
+        }
+        gap |= gap2;
+        bool any = gap[0] | gap[1];
+        for (; k < count; ++k) any |= v[k] != v[k];
+        return any;
     };
     double chunk[TMinMaxPyramid::kChunk];
     for (size_t f = first; f <= last; f += TMinMaxPyramid::kChunk) {
