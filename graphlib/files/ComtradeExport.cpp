@@ -295,13 +295,15 @@ int SamplesAtTimes(const double* times, int n, double shift, double gridStep,
     return all ? s : -1;
 }
 
-/// Both lanes of a comparison's mask set, tested at once.
+/// Both lanes set in the masks of two comparisons, tested at once (the masks joined as they
+/// are, not made lane by lane into truth values first).
 template <class Mask>
-[[gnu::always_inline]] inline bool BothSet(Mask m) {
+[[gnu::always_inline]] inline bool BothSet(Mask a, Mask b) {
 #if defined(__SSE2__)
-    return _mm_movemask_pd(reinterpret_cast<__m128d>(m)) == 3;
+    return _mm_movemask_pd(
+               _mm_and_pd(reinterpret_cast<__m128d>(a), reinterpret_cast<__m128d>(b))) == 3;
 #else
-    return m[0] && m[1];
+    return a[0] && a[1] && b[0] && b[1];
 #endif
 }
 
@@ -454,8 +456,7 @@ private:
             const TTwo eps = (2 * AbsTwo(y) + ab) * bd;
             const TTwo shifted = q + magic;
             const TTwo r = shifted - magic;
-            const TBits sure = (AbsTwo(q) < limit) & (half - AbsTwo(q - r) > eps);
-            if (BothSet(sure)) {
+            if (BothSet(AbsTwo(q) < limit, half - AbsTwo(q - r) > eps)) {
                 TBits bits;
                 std::memcpy(&bits, &shifted, sizeof bits);
                 bits -= magicBits;
