@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -32,7 +33,8 @@ size_t LastSeparator(const std::string& path) {
 
 }  // namespace
 
-std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxSize) {
+std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxSize,
+                                   const std::function<bool(double done)>& progress) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
@@ -51,7 +53,17 @@ std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxSize) {
     }
     data.reserve(expected);
     uint8_t chunk[65536];
+    constexpr size_t kTellEvery = size_t(4) << 20;
+    size_t tellAt = kTellEvery;
     for (;;) {
+        if (progress && data.size() >= tellAt) {
+            tellAt += kTellEvery;
+            if (!progress(std::min(1.0, static_cast<double>(data.size()) /
+                                            static_cast<double>(std::max<size_t>(expected, 1))))) {
+                ::close(fd);
+                return std::nullopt;
+            }
+        }
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR) continue;

@@ -2,6 +2,7 @@
 // Whole-file reads and safe writes of the own files.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,8 +17,10 @@ public:
 };
 
 /// Reads a whole file. Returns nothing when the file does not exist; throws FileOpenError when
-/// it exists but cannot be read. `maxSize` bounds what is read into memory.
-std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxSize = size_t(1) << 31);
+/// it exists but cannot be read. `maxSize` bounds what is read into memory. `progress`, where
+/// given, is told the share read every few megabytes; nothing is returned when it says stop.
+std::optional<Bytes> ReadWholeFile(const std::string& path, size_t maxSize = size_t(1) << 31,
+                                   const std::function<bool(double done)>& progress = {});
 
 /// A file written as its bytes come and put in place of its target whole, or not at all: the
 /// bytes go to a temporary file beside the target of a name no other writer takes (path + "."

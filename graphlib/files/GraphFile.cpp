@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -216,14 +217,24 @@ bool LoadFromData(TPoleGraph& Display, const Bytes& Data) {
 }
 
 bool LoadFromFile(TPoleGraph& Display, const std::string& FileName) {
+    // The file's bytes are read first, then its displays: each is told as half of the work.
+    struct Told {
+        TPoleGraph& display;
+        std::function<bool(double)> progress = std::exchange(display.Progress, nullptr);
+        ~Told() { display.Progress = std::move(progress); }
+    } told{Display};
+    std::function<bool(double)> reading;
+    if (told.progress) reading = [&told](double done) { return told.progress(done / 2); };
     std::optional<Bytes> data;
     try {
-        data = ReadWholeFile(FileName);
+        data = ReadWholeFile(FileName, size_t(1) << 31, reading);
     } catch (const FileOpenError&) {
         Display.SourceFormat = 100;
         ShowError(kPrvReadErrorText);
         return false;
     }
-    if (!data) return false;
+    if (!data) return false;  // none, or the read was stopped
+    if (told.progress)
+        Display.Progress = [&told](double done) { return told.progress(0.5 + done / 2); };
     return LoadFromData(Display, *data);
 }

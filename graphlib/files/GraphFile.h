@@ -61,8 +61,9 @@ bool SaveToFile(const TPoleGraph& Display, const std::string& FileName,
 /// only when a complete display was read, and the result says so. Every sub-window then takes
 /// the window settings of the loaded Config. A file cut exactly where a display ends is a
 /// whole file of the displays before it: nothing in the file tells them apart. The display's
-/// Progress is told the share read after each curve; false from it stops the read as if the
-/// file were foreign (false, nothing changed, no message).
+/// Progress is told the share done as the file's bytes come in and after each curve read from
+/// them; false from it stops the read as if the file were foreign (false, nothing changed, no
+/// message).
 bool LoadFromFile(TPoleGraph& Display, const std::string& FileName);
 
 /// The same over the bytes of a file already read.

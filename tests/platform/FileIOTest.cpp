@@ -22,6 +22,22 @@ TEST(FileIO, MissingFileIsNotAnError) {
     EXPECT_FALSE(ReadWholeFile(dir.File("none.bin")).has_value());
 }
 
+TEST(FileIO, AWholeReadTellsItsShareEveryFewMegabytesAndStopsWhenTold) {
+    TempDir dir;
+    const std::string path = dir.File("ten.bin");
+    WriteFileAtomic(path, Bytes(10u << 20, 7));
+    std::vector<double> told;
+    const auto whole = ReadWholeFile(path, size_t(1) << 31, [&](double done) {
+        told.push_back(done);
+        return true;
+    });
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), 10u << 20);
+    EXPECT_EQ(told, (std::vector<double>{0.4, 0.8}));
+    // Stopped: nothing, as for a file that is not there.
+    EXPECT_FALSE(ReadWholeFile(path, size_t(1) << 31, [](double) { return false; }));
+}
+
 TEST(FileIO, AtomicWriteReplacesTheFile) {
     TempDir dir;
     const auto path = dir.File("a.bin");

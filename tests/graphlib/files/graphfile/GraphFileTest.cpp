@@ -549,9 +549,11 @@ TEST(SaveToFile, ProgressFromTheStartAndACancelledSaveOrLoadChangesNothing) {
         return true;
     };
     ASSERT_TRUE(LoadFromFile(loaded, path));
-    EXPECT_EQ(told.size(), 4u);  // one word a curve
+    EXPECT_EQ(told.size(), 4u);  // one word a curve (the file's two megabytes come at once)
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_GT(told.front(), 0.5);
     EXPECT_EQ(told.back(), 1);
+    EXPECT_TRUE(static_cast<bool>(loaded.Progress));  // the display's own again
     TPoleCreate stopped;
     stopped.Progress = [calls = 0](double) mutable { return ++calls < 2; };
     EXPECT_FALSE(LoadFromFile(stopped, path));
