@@ -255,6 +255,7 @@ void Emulator::Restart() {
     parser_ = CommandParser{};
     events_ = 0;
     stops_ = 0;
+    asked_ = 0;
     held_.clear();
     Device.Reset();
     startMark_ = static_cast<uint16_t>(startMark_ + 1 + std::random_device{}() % 0xFFFF);
@@ -602,16 +603,17 @@ int Emulator::OutputKind() const {
     return 0;
 }
 
-void Emulator::SendStatus() {
-    uint8_t flags = 0;
+void Emulator::SendStatus(bool answer) {
+    uint8_t flags = answer ? StatusAnswer : 0;
     if (running_) flags |= StatusRegimeRunning;
     if (loaded_) flags |= StatusRegimeLoaded;
     if (multimeter_) flags |= StatusMultimeter;
     if (parser_.Receiving()) flags |= StatusReceiving;
     if (sound_) flags |= StatusSoundOn;
     if (networkSync_) flags |= StatusNetworkSyncOn;
+    const SettingsRegisters registers = Registers();
     Send(TStatusReply{flags, static_cast<uint8_t>(OutputKind()), inputs_, outputs_,
-                      parser_.StreamsBegun, 0, 0, 0, KeptRegisters()});
+                      parser_.StreamsBegun, 0, 0, 0, asked_, registers.Holds, registers.Kept});
 }
 
 void Emulator::MaskOutputs() {
@@ -722,37 +724,94 @@ void Emulator::LoadWaveform(const Command& c) {
     SendStatus();
 }
 
-void Emulator::KeepSetting(const Command& c) {
-    const int g = ConfigurationGroup(c.Code);
-    if (g < 0 || g >= kConfigRegisters || !c.Complete) return;
-    // A binary-output block whose separators are not where they belong is not taken.
+namespace {
+
+/// The item with a register and the number of the kind a command is filed under, as the
+/// protocol lists them; item -1 for a command the test set keeps nothing of.
+struct Place {
+    int Item = -1;
+    uint32_t Kind = 0;
+};
+
+Place PlaceOf(const Command& c) {
+    const uint32_t code = c.Code;
     const Bytes& d = c.Data;
-    if (c.Code == CmdBinaryOutputConfig &&
-        (d.size() != 85 || d[1] != CmdBinaryOutputTables || d[18] != CmdBinaryOutputTimes))
-        return;
-    Bytes command{c.Code};
-    command.insert(command.end(), d.begin(), d.end());
-    settings_[g][SettingKind(command.data(), command.size())] = std::move(command);
+    switch (c.Code) {
+        case 0x23:
+        case 0x24:
+            return {0, code << 16};
+        case 0x03:
+            // A block whose separators are not where they belong is not taken.
+            if (d.size() != 85 || d[1] != 0x21 || d[18] != 0x22) return {};
+            return {1, code << 16};
+        case 0xEA:
+            return {4, code << 16};
+        default:
+            break;
+    }
+    if (code < 0x30 || code > 0x8F) return {};
+    const uint32_t input = 0x1000000u | ((code & 0xF0) << 16);
+    switch (code & 0x0F) {
+        case 0:  // a function or an angle on
+        case 1:  // off: the same kind
+            if (d.empty()) return {};
+            if (d[0] <= 4) return {2, input | d[0]};
+            if (d[0] == 5 && d.size() >= 2 && d[1] < 6) return {2, input | 0x100 | d[1]};
+            return {};
+        case 4:
+        case 5:
+        case 6:
+            return {2, code << 16};
+        case 7:
+            return {1, code << 16};
+        case 8:
+            return {3, code << 16};
+        default:
+            return {};
+    }
 }
 
-std::array<uint16_t, kConfigRegisters> KeptRegisters(const KeptSettings& settings) {
-    std::array<uint16_t, kConfigRegisters> kept{};
-    for (int g = 0; g < kConfigRegisters; ++g) {
-        uint16_t crc = 0xFFFF;
+}  // namespace
+
+void KeepSetting(KeptSettings& settings, const Command& c) {
+    if (!c.Complete) return;
+    const Place place = PlaceOf(c);
+    if (place.Item < 0) return;
+    Bytes command{c.Code};
+    command.insert(command.end(), c.Data.begin(), c.Data.end());
+    settings[static_cast<size_t>(place.Item)][place.Kind] = std::move(command);
+}
+
+void KeepSettings(KeptSettings& settings, const Bytes& bytes) {
+    CommandParser parser;
+    parser.Feed(bytes.data(), bytes.size(), 0);
+    Command c;
+    while (parser.Next(c)) KeepSetting(settings, c);
+}
+
+SettingsRegisters RegistersOf(const KeptSettings& settings) {
+    SettingsRegisters r;
+    for (size_t g = 0; g < settings.size(); ++g) {
+        if (settings[g].empty()) continue;
+        r.Holds |= static_cast<uint8_t>(1u << g);
+        Bytes all;
         for (const auto& [kind, command] : settings[g])
-            crc = ReplyChecksumOn(crc, command.data(), command.size());
-        kept[g] = crc;
+            all.insert(all.end(), command.begin(), command.end());
+        r.Kept[g] = ReplyCheck32(all.data(), all.size());
     }
-    return kept;
+    return r;
 }
 
 void Emulator::Execute(const Command& c) {
     const Bytes& d = c.Data;
-    KeepSetting(c);
+    KeepSetting(settings_, c);
     switch (c.Code) {
         case CmdPoll:
-        case CmdStateRequest:
             SendStatus();
+            return;
+        case CmdStateRequest:
+            ++asked_;
+            SendStatus(true);
             return;
         case CmdBinaryOutputConfig: {
             if (d.size() != 85 || d[1] != CmdBinaryOutputTables || d[18] != CmdBinaryOutputTimes)
@@ -841,6 +900,9 @@ void Emulator::Execute(const Command& c) {
             Send(TDeviceInfoReply{DeviceInfoText});
             return;
         case CmdGetConfig: {
+            // The program's session begins: its statuses show from now on what it holds of the
+            // settings it takes (what an earlier session left it acts on, unshown).
+            for (auto& kinds : settings_) kinds.clear();
             TConfigurationReply r = Configuration;
             r.Flags = static_cast<uint8_t>((r.Flags & ~(ConfigSoundOn | ConfigNetworkSyncOn)) |
                                            (sound_ ? ConfigSoundOn : 0) |

@@ -29,11 +29,25 @@
 
 namespace testset {
 
-/// The settings a test set holds: per item, the command it keeps of each kind (SettingKind).
-using KeptSettings = std::array<std::map<uint32_t, Bytes>, kConfigRegisters>;
-/// The registers its statuses carry of them (TStatusReply::Kept): per item, the CRC-16 of the
-/// command it keeps of each kind, in the order of the kinds; FFFF for an item it holds nothing of.
-std::array<uint16_t, kConfigRegisters> KeptRegisters(const KeptSettings& settings);
+/// The settings a test set holds, as its statuses show them: per item with a register (0 binary
+/// inputs, 1 binary outputs, 2 analog inputs, 3 analog step lists, 4 GPS start time), the
+/// command it keeps of each kind, by the kind's number.
+using KeptSettings = std::array<std::map<uint32_t, Bytes>, 5>;
+/// Files a command as the test set keeps it, by its own account of the settings (the protocol's
+/// list of items and kinds, apart from the program's): the last command of its kind in its item.
+/// A command that is no setting, or a binary-output block whose separators are not where they
+/// belong, changes nothing.
+void KeepSetting(KeptSettings& settings, const Command& c);
+/// What its statuses carry of them: the items it holds something of (bit g), and per item the
+/// CRC-32 of the commands it keeps, one after another in the order of their kinds (0 for none).
+struct SettingsRegisters {
+    uint8_t Holds = 0;
+    std::array<uint32_t, 5> Kept{};
+    friend bool operator==(const SettingsRegisters&, const SettingsRegisters&) = default;
+};
+SettingsRegisters RegistersOf(const KeptSettings& settings);
+/// The settings a test set holds after taking the bytes (whole commands, as the line brings them).
+void KeepSettings(KeptSettings& settings, const Bytes& bytes);
 
 /// A command as the emulator received it, with the time it was complete (ms of the loop), and
 /// whether a regime or an output ran when it took it.
@@ -206,10 +220,11 @@ public:
     bool SoundOn() const { return sound_; }
     bool NetworkSyncOn() const { return networkSync_; }
     const std::string& Password() const { return password_; }
-    /// The registers its statuses carry of the settings it holds.
-    std::array<uint16_t, kConfigRegisters> KeptRegisters() const {
-        return testset::KeptRegisters(settings_);
-    }
+    /// What its statuses carry of the settings it took since the program's session began (its
+    /// configuration request, E2), or since it was switched on.
+    SettingsRegisters Registers() const { return RegistersOf(settings_); }
+    /// State requests (F2) taken since it was switched on (modulo 65536).
+    uint16_t RequestsTaken() const { return asked_; }
     std::array<int, 3> GpsStartTime() const { return gps_; }  ///< h, m, s (UTC)
     /// The last relay output mask (-1 none). While an AC or DC output runs, a mask holds the
     /// outputs whose bit (1..6 = Ua..Ic) is 0 at zero until the next stop or new run.
@@ -261,7 +276,8 @@ private:
     void LoadWaveform(const Command& c);
     void UpdateBinaryOutputs(double t, uint8_t inputs);
     void SetOutputs(uint8_t states);
-    void SendStatus();
+    /// A status; `answer` when it answers a state request just taken.
+    void SendStatus(bool answer = false);
     void SendMeasurements();
     double RunTime() const;
     uint32_t Counts(double seconds) const;
@@ -343,10 +359,10 @@ private:
     bool networkSync_ = false;
     std::string password_;
     std::array<int, 3> gps_{};
-    // The settings it keeps: per item with a register, the last command of each kind.
+    // The settings it keeps, as its statuses show them: per item with a register, the last
+    // command of each kind taken in the program's session.
     KeptSettings settings_{};
-    /// A settings command taken: the last of its kind.
-    void KeepSetting(const Command& c);
+    uint16_t asked_ = 0;  // state requests taken
     int relayMask_ = -1;
     bool maskActive_ = false;  // the relay mask holds the outputs whose bit is 0 at zero
     std::array<std::array<bool, 5>, 6> functions_{};

@@ -923,7 +923,7 @@ TEST_F(RunEndsUnderBoxes, NoPointRunsOnATestSetThatLacksASettingTheLineLost) {
                               {When::InFirstPoint, "0.3 s into point 1", 1},
                               {When::InFirstPoint, "every time after a restart in point 1", 1000}};
     const auto kept = [&] {
-        std::array<uint16_t, kConfigRegisters> registers{};
+        std::array<uint32_t, kConfigRegisters> registers{};
         for (int g = 0; g < kConfigRegisters; ++g)
             registers[g] = link->SentSettings().Held().Register(static_cast<TConfigGroup>(g));
         return registers;
@@ -956,7 +956,7 @@ TEST_F(RunEndsUnderBoxes, NoPointRunsOnATestSetThatLacksASettingTheLineLost) {
                     if (!on) return;
                     ++onMs;
                     if (restarted) ++onAfterRestartMs;
-                    if (emulator.StopMask() != 1 || emulator.KeptRegisters() != kept() ||
+                    if (emulator.StopMask() != 1 || emulator.Registers().Kept != kept() ||
                         !link->SentSettings().Held().Holds())
                         ++wrongMs;
                 });

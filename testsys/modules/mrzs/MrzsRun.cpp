@@ -43,6 +43,10 @@ bool IsReturnKind(TMRZCStepKind k) {
 /// test set began the step, and never changing, shows nothing. Not the returns (their contact
 /// rests closed), the angle sweep (it may begin inside the zone) nor the reclose after the
 /// under-frequency signal (the step itself closes that contact before its clock starts).
+/// The time of an operation the relay signalled as the test set began the step: the first
+/// moment of the step's time that counts as one.
+constexpr double kSignalledAtStartS = 1e-5;
+
 bool BeginsAtRest(TMRZCStepKind k) {
     return !IsReturnKind(k) && k != 16 && k != 24;
 }
@@ -456,13 +460,29 @@ bool TMrzsRun::BeganWithoutRest() {
     if (inputs < 0) return false;  // the step's start is not reported yet
     startLooked_ = true;
     closedAtStart_.clear();
+    signalledAtStart_ = false;
     if (BeginsAtRest(o_.StepKind)) {
         TOpenArrayInt watched;
         o_.GetWatchedInputs(watched);
-        for (int input : watched)
-            if (input >= 0 && input < 8 && (inputs >> input & 1) != 0 &&
-                (restClosed_ >> input & 1) == 0)
+        // A contact that carries the function the step drives closes with the step's own
+        // binary output, which the test set holds (and the relay may signal) before it takes
+        // the step's output: no contact left closed, and where the step watches that signal,
+        // its operation.
+        TOpenArrayInt driven;
+        if (const TMrzsStepKindInfo* s = MrzsStepKind(o_.StepKind); s && s->Driven >= 0) {
+            TOpenArrayInt outputs;
+            o_.ListOutputsWithFunction(s->Driven, outputs);
+            for (int i : outputs) driven.push_back(o_.BIOut[size_t(i)]);
+        }
+        for (int input : watched) {
+            if (input < 0 || input >= 8 || (inputs >> input & 1) == 0 ||
+                (restClosed_ >> input & 1) != 0)
+                continue;
+            if (std::find(driven.begin(), driven.end(), input) == driven.end())
                 closedAtStart_.push_back(input);
+            else
+                signalledAtStart_ = true;
+        }
     }
     // The stop before the step never reached the test set: the relay went from the output
     // before straight into this step.
@@ -573,6 +593,7 @@ void TMrzsRun::BeginStep(bool first) {
     startLooked_ = false;
     holding_ = false;
     closedAtStart_.clear();
+    signalledAtStart_ = false;
     phase2From_ = -1;
     phase1Inputs_.clear();
     // The step's clock starts now, after the relay was prepared. What the test set reported
@@ -770,6 +791,13 @@ bool TMrzsRun::PauseBetweenPhases(const std::string& name) {
 
 void TMrzsRun::CaptureTrip() {
     if (StepBusy) return;
+    if (signalledAtStart_ && !o_.Tripped) {
+        // The relay signalled the step's own drive as the test set began the step.
+        TripTime = kSignalledAtStartS;
+        TripState = 1;
+        o_.Tripped = true;
+        return;
+    }
     TOpenArrayInt watched;
     o_.GetWatchedInputs(watched);
     // A step that raises its value from zero finds the relay at rest: a contact opening ends

@@ -277,6 +277,7 @@ private:
     bool pairAgain_ = false;               // a return step sent its pick-up step again
     bool startLooked_ = false;             // the step's start was looked at
     bool holding_ = false;                 // the relay has the step's first output for the pause
+    bool signalledAtStart_ = false;        // the relay signalled the step's drive as it began
     std::vector<int> closedAtStart_;       // watched contacts closed at the step's start, open
                                            // at rest
     int restClosed_ = 0;                   // the inputs closed at rest (InputsClosedAtRest)

@@ -29,8 +29,7 @@ const char* GroupName(TConfigGroup g) {
 
 }  // namespace
 
-void TConfigurationHeld::Sent(const Bytes& message) {
-    ++sends_;
+void TConfigurationHeld::Sent(const Bytes& message, uint64_t mark) {
     for (size_t at = 0; at < message.size();) {
         const uint8_t* command = message.data() + at;
         const size_t size = ConfigurationCommandLength(command, message.size() - at);
@@ -41,13 +40,12 @@ void TConfigurationHeld::Sent(const Bytes& message) {
         std::erase_if(kept_, [key](const Kind& k) { return k.Key == key; });
         kept_.push_back({key, g, Bytes(command, command + size)});
         Took(g);
-        askDue_ = true;
+        groups_[g].Mark = mark;
     }
 }
 
 void TConfigurationHeld::Took(int g) {
     Group& s = groups_[g];
-    s.LastSend = sends_;
     switch (s.St) {
         case State::Held:
             s.Rounds = 0;
@@ -84,23 +82,23 @@ unsigned TConfigurationHeld::KeptGroups() const {
     return groups;
 }
 
-uint16_t TConfigurationHeld::Register(TConfigGroup g) const {
+uint32_t TConfigurationHeld::Register(TConfigGroup g) const {
     std::vector<const Kind*> kinds;
     for (const Kind& k : kept_)
         if (k.GroupIndex == static_cast<int>(g)) kinds.push_back(&k);
+    if (kinds.empty()) return 0;
     std::sort(kinds.begin(), kinds.end(),
               [](const Kind* a, const Kind* b) { return a->Key < b->Key; });
-    uint16_t crc = 0xFFFF;
-    for (const Kind* k : kinds) crc = ReplyChecksumOn(crc, k->Command.data(), k->Command.size());
-    return crc;
+    Bytes all;
+    for (const Kind* k : kinds) all.insert(all.end(), k->Command.begin(), k->Command.end());
+    return ReplyCheck32(all.data(), all.size());
 }
 
-bool TConfigurationHeld::Shows(int g, const std::array<uint16_t, kConfigRegisters>& kept,
-                               uint8_t flags) const {
+bool TConfigurationHeld::Shows(int g, const TStatusReply& r) const {
     const auto switchShown = [&](uint8_t on, uint8_t flag) {
         const uint8_t m[1] = {on};
         const Kind* k = KeptKind(SettingKind(m, 1));
-        return !k || (k->Command[0] == on) == ((flags & flag) != 0);
+        return !k || (k->Command[0] == on) == ((r.Flags & flag) != 0);
     };
     switch (static_cast<TConfigGroup>(g)) {
         case TConfigGroup::Sound:
@@ -108,7 +106,9 @@ bool TConfigurationHeld::Shows(int g, const std::array<uint16_t, kConfigRegister
         case TConfigGroup::NetworkSync:
             return switchShown(CmdNetworkSyncOn, StatusNetworkSyncOn);
         default:
-            return kept[g] == Register(static_cast<TConfigGroup>(g));
+            // Something held, and exactly what was sent: "holds nothing" is a flag of its own.
+            return (r.Holds & (1u << g)) != 0 &&
+                   r.Kept[g] == Register(static_cast<TConfigGroup>(g));
     }
 }
 
@@ -133,39 +133,31 @@ unsigned TConfigurationHeld::Awaiting() const {
     return groups;
 }
 
-void TConfigurationHeld::SentAgain(unsigned groups) {
-    ++sends_;
+void TConfigurationHeld::SentAgain(unsigned groups, uint64_t mark) {
     for (int g = 0; g < kConfigGroups; ++g) {
         Group& s = groups_[g];
         if (!(groups & (1u << g)) || s.St != State::Owed) continue;
         s.St = State::Awaiting;
-        s.LastSend = sends_;
-        askDue_ = true;
+        s.Mark = mark;
     }
 }
 
-void TConfigurationHeld::Asked(uint64_t statuses, uint64_t answers, int64_t nowMs) {
-    askedMs_ = nowMs;
-    if (!askDue_) return;  // asked again: the answer awaited stays the one counted before
-    askDue_ = false;
-    asked_ = true;
-    askedSend_ = sends_;
-    answerAt_ = statuses + answers;
+bool TConfigurationHeld::AskDue(uint64_t mark) const {
+    return std::any_of(groups_.begin(), groups_.end(), [mark](const Group& s) {
+        return s.St == State::Awaiting && s.Mark >= mark;
+    });
 }
 
-bool TConfigurationHeld::AnswerOverdue(int64_t nowMs, int64_t limitMs) const {
-    return asked_ && !askDue_ && nowMs - askedMs_ >= limitMs;
-}
-
-TConfigurationHeld::Word TConfigurationHeld::OnStatus(
-    const std::array<uint16_t, kConfigRegisters>& kept, uint8_t flags, uint64_t status) {
+TConfigurationHeld::Word TConfigurationHeld::OnStatus(const TStatusReply& r, uint64_t answered) {
     Word word;
-    const bool answer = asked_ && status >= answerAt_;
     const unsigned claimed = KeptGroups();
     for (int g = 0; g < kConfigGroups; ++g) {
         if (!(claimed & (1u << g))) continue;
         Group& s = groups_[g];
-        const bool shows = Shows(g, kept, flags);
+        // Left the test set before it took a request sent after the item's last send: it may
+        // have left before the send came, and tells nothing of it.
+        if (answered <= s.Mark) continue;
+        const bool shows = Shows(g, r);
         switch (s.St) {
             case State::Held:
                 if (!shows) {
@@ -177,17 +169,16 @@ TConfigurationHeld::Word TConfigurationHeld::OnStatus(
             case State::Awaiting:
                 if (shows)
                     Held(g, word);
-                else if (answer && s.LastSend <= askedSend_)
+                else
                     Lost(g, word);
                 break;
             case State::Owed:
             case State::Failed:
-                // Taken after all (a send that came late): nothing more goes.
+                // Shown held after all: nothing more goes.
                 if (shows) Held(g, word);
                 break;
         }
     }
-    if (answer) asked_ = false;
     return word;
 }
 
@@ -216,7 +207,6 @@ void TConfigurationHeld::Restarted() {
         groups_[g] = {};
         if (claimed & (1u << g)) groups_[g].St = State::Owed;
     }
-    askDue_ = asked_ = false;
     boxGroups_ = 0;
 }
 

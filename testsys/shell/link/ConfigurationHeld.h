@@ -4,28 +4,30 @@
 // The settings fall in items (TConfigGroup): which binary inputs stop or start the test set,
 // how its binary outputs switch, the analog inputs' conditions, functions and angles, their step
 // lists, the GPS start time, the sound, the mains synchronisation. The line may lose or garble
-// any message, and nothing answers one; so every status of the test set shows what it holds:
-// for each of the first five items a register (the CRC-16 of the command it keeps of each kind,
-// in the order of the kinds), and the sound and the mains synchronisation by flags. The program
-// keeps the last command of each kind it sent and knows what a status must show once the test
-// set holds them all: a status that shows it proves the item held, whenever it comes. What it
-// holds, not what it took: a send that comes late, twice, or after one sent again changes
-// nothing held.
+// any message, and nothing answers one; so every status of the test set shows what it holds of
+// the settings taken since the program's session began (its configuration request): for each
+// of the first five items a flag that it holds something of it and a register (the CRC-32 of
+// the command it keeps of each kind, in the order of the kinds), the sound and the mains
+// synchronisation by flags. The program keeps the last command of each kind it sent and knows
+// what a status must show once the test set holds exactly that: a lost change passes for held
+// only when its register equals the old one, about once in 4·10⁹.
 //
-// A status that shows otherwise proves nothing while a send may be on its way: it may have left
-// the test set before the test set took it. Only a status that answers a state request sent
-// after the item's last send tells: the link asks once a send is out, and the answer is the
-// status that comes after as many as may have been on their way (the rule of the link's
-// ConfirmAnswering). One that shows otherwise says that the test set did not take it: the item
-// goes again (the last command of each of its kinds, in the order last sent), at most Resends
-// times; after that one box names the items the test set did not take (a status showing them
-// held later takes that back). A status that shows otherwise while nothing of the item is on
-// its way says that the test set lost or changed what it held (line noise taken for a
-// command): the item goes again, and the point under way with it. A test set switched off and on
-// holds nothing: every item the program sent goes again.
+// Only a status that answers a state request sent after the item's last send proves or
+// disproves it: one whose count of requests taken is past the mark of that send
+// (TStateRequests), whatever the line's delay; a status before it may have left the test set
+// before it took the send, and so may show an old setting held that the send changes back
+// (sent A, B, A again). The answer that shows the item as sent proves it held; one that shows
+// otherwise says that the test set did not take it: the item goes again (the last command of
+// each of its kinds, in the order last sent), at most Resends times; after that one box names
+// the items the test set did not take (a status showing them held later takes that back). A
+// status that shows a held item otherwise, nothing of it on its way, says that the test set
+// lost or changed what it held (line noise taken for a command): the item goes again, and the
+// point under way with it. A test set switched off and on holds nothing, and a new session
+// (the program's configuration request) makes it show nothing taken before: every item the
+// program sent goes again.
 //
 // The program claims only the items it sent something of: what the test set holds of the
-// others (from a session before the program started) is not looked at.
+// others (from a session before) is not looked at.
 //
 // The unit holds the rules; the link sends what it asks for and says what it finds.
 
@@ -36,6 +38,7 @@
 
 #include "platform/ByteStream.h"
 #include "testsys/shell/link/TestSetCommands.h"
+#include "testsys/shell/link/TestSetReplies.h"
 
 /// The box (and the first line of a run's box) of settings the test set did not take, however
 /// often they went: the items follow, "Установка не приняла настройки: бинарные входы.".
@@ -49,21 +52,19 @@ public:
     static constexpr unsigned Bit(TConfigGroup g) { return 1u << static_cast<int>(g); }
 
     // ---- what the program sends ----
-    /// A configuration message (one command or more) goes on the line now: each command is kept
-    /// as the last of its kind, and its item waits for the test set's word.
-    void Sent(const Bytes& message);
+    /// A configuration message (one command or more) goes on the line now, `mark` the mark of
+    /// the state requests then (TStateRequests::Mark): each command is kept as the last of its
+    /// kind, and its item waits for the answer to a request sent after it.
+    void Sent(const Bytes& message, uint64_t mark);
     /// The commands kept of the items (bit g), the last of each kind, in the order last sent.
     Bytes Kept(unsigned groups = kAllGroups) const;
-    /// The items that go again (bit g), and that they went (Kept(groups) is on the line).
+    /// The items that go again (bit g), and that they went (Kept(groups) is on the line, the
+    /// requests' mark `mark`).
     unsigned Owed() const;
-    void SentAgain(unsigned groups);
-    /// Whether a state request is due: something went since the test set was last asked.
-    bool AskDue() const { return askDue_; }
-    /// A state request went out, `statuses` statuses counted so far: the status counted
-    /// `statuses + answers` answers it (and every one after).
-    void Asked(uint64_t statuses, uint64_t answers, int64_t nowMs);
-    /// Whether the test set, asked at least `limitMs` ago, has not answered: it is asked again.
-    bool AnswerOverdue(int64_t nowMs, int64_t limitMs) const;
+    void SentAgain(unsigned groups, uint64_t mark);
+    /// Whether a state request is due: an item on its way went after the last request (the
+    /// requests' mark is still `mark`, the mark of its send).
+    bool AskDue(uint64_t mark) const;
 
     // ---- the test set's word ----
     struct Word {
@@ -72,11 +73,11 @@ public:
         unsigned Changed = 0;  ///< held before, and the test set holds something else now
         unsigned Failed = 0;   ///< not taken however often they went: said in one box
     };
-    /// A status came, counted `status`, with the registers `kept` and its flags (the sound and
-    /// the mains synchronisation as it has them).
-    Word OnStatus(const std::array<uint16_t, kConfigRegisters>& kept, uint8_t flags,
-                  uint64_t status);
-    /// The test set was switched off and on: it holds nothing, and every item sent goes again.
+    /// A status came showing `answered` state requests taken (TStateRequests::Answered): it
+    /// answers the sends whose marks it is past.
+    Word OnStatus(const TStatusReply& r, uint64_t answered);
+    /// The test set was switched off and on, or a new session began (the program's
+    /// configuration request): it shows nothing held, and every item sent goes again.
     void Restarted();
     /// Items the test set did not take go once more, as often as at first (a run that is about
     /// to begin asks so).
@@ -96,8 +97,8 @@ public:
     /// The items the program sent something of (bit g).
     unsigned KeptGroups() const;
     /// The register a status shows for one of the first five items once the test set holds
-    /// what the program sent (FFFF: nothing of it sent).
-    uint16_t Register(TConfigGroup g) const;
+    /// what the program sent (0: nothing of it sent).
+    uint32_t Register(TConfigGroup g) const;
 
     /// The service settings among the items (bit g).
     static constexpr unsigned kService = (1u << static_cast<int>(TConfigGroup::GpsStart)) |
@@ -121,8 +122,8 @@ private:
     };
     struct Group {
         State St = State::Held;
-        int Rounds = 0;         // sends without the word that the test set took them
-        uint64_t LastSend = 0;  // the send it was last part of
+        int Rounds = 0;     // sends without the word that the test set took them
+        uint64_t Mark = 0;  // the requests' mark at its last send
     };
     struct Kind {
         uint32_t Key = 0;
@@ -130,7 +131,7 @@ private:
         Bytes Command;
     };
     /// Whether the status shows the item as the program sent it.
-    bool Shows(int g, const std::array<uint16_t, kConfigRegisters>& kept, uint8_t flags) const;
+    bool Shows(int g, const TStatusReply& r) const;
     /// The last command kept of the kind, or null.
     const Kind* KeptKind(uint32_t key) const;
     void Took(int g);
@@ -139,11 +140,5 @@ private:
 
     std::array<Group, kConfigGroups> groups_{};
     std::vector<Kind> kept_;  // the last of each kind, in the order sent
-    uint64_t sends_ = 0;      // sends so far (a send is a message or what goes again)
-    bool askDue_ = false;
-    bool asked_ = false;
-    uint64_t askedSend_ = 0;  // the last send before the state request
-    uint64_t answerAt_ = 0;
-    int64_t askedMs_ = 0;
     unsigned boxGroups_ = 0;
 };

@@ -49,7 +49,7 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
       TimerGetConfig(100, {}, loop),
       loop_(loop ? loop : &AppLoop()),
       replyTimeout_(100, {}, loop),
-      settings_(loop),
+      settings_(loop, requests_),
       stopTimer_(kStopCheckTickMs, {}, loop),
       boxes_(
           stops_, loop, [this] { return Downloading || streaming_; },
@@ -80,11 +80,9 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
         return !PortUnusable && dComPort.IsOpen() && !silent_ && !streaming_ && !Downloading;
     };
     line.Put = [this](const Bytes& bytes) { SendBytes(bytes); };
-    line.Ask = [this] {
-        SendByte(CmdStateRequest);
-        SendByte(CmdStateRequest);
+    line.Ask = [this](int count) {
+        for (int i = 0; i < count; ++i) SendByte(CmdStateRequest);
     };
-    line.Polling = [this] { return ComTimer.Enabled() && Connected; };
     line.AnswerLimitMs = [this] { return AnswerLimitMs + LineLoopMs(); };
     line.Stops = [this] { return stopsSent_; };
     line.Gone = [this] { return PortUnusable || !Connected; };
@@ -103,6 +101,7 @@ TDataModuleCom::TDataModuleCom(EventLoop* loop)
     line.Notice = [this](const std::string& text) {
         if (OnLinkNotice) OnLinkNotice(text);
     };
+    line.BeginSession = [this] { SendByte(CmdGetConfig); };
     settings_.Attach(std::move(line));
     silenceTimer_.OnTimer = [this] {
         const bool portUp = !PortUnusable && dComPort.IsOpen();
@@ -256,7 +255,8 @@ void TDataModuleCom::TimerNotRealizeTimer() {
 void TDataModuleCom::TimerGetConfigTimer() {
     if (Downloading || streaming_) return;  // asked once the stream has ended
     TimerGetConfig.SetEnabled(false);
-    if (ConfigurationReceived) return;
+    // Asked already since the link came up (the first settings sent begin the session).
+    if (ConfigurationReceived || configAsked_) return;
     try {
         SendByte(CmdGetConfig);
     } catch (const SerialPortError&) {
@@ -429,6 +429,7 @@ void TDataModuleCom::Disconnect() {
 void TDataModuleCom::MarkLinkLost() {
     ++linksLost_;
     Connected = false;
+    configAsked_ = false;  // asked again at the next link-up unless it answered
     AliveFlag = 0;
     stopOwed_ = true;
     streams_.Forget();
@@ -443,44 +444,64 @@ bool TDataModuleCom::Answering(int withinMs) const {
 }
 
 bool TDataModuleCom::ConfirmAnswering() {
-    // The answer is a status report. One the test set sent on its own (after 500 ms without a
-    // report) may come before it, so the request goes twice: the second status to come left
-    // the test set after it took the first request, behind everything it reported before.
-    // On a line whose reports come late, the test set's own statuses of the last loop time are
-    // still on their way: so many more statuses come before the answer.
+    // The answer is the status that counts a request sent now (TStateRequests): it left the
+    // test set after it took the request, behind everything it reported before, however slow
+    // the line, and whatever statuses of its own came first. Two go, so that one the line loses
+    // costs nothing; while the answer does not come the test set is asked again, with as many
+    // requests as may have been lost.
     const int64_t loopMs = LineLoopMs();
-    const uint64_t answers = AnswersAwaited();
     // A test set off course is brought back first: its answer would say nothing of the point.
     if (bringBack_.OffCourse() && !bringBack_.Active()) return BringBack();
-    const uint64_t before = replyCount_, statusBefore = statusCount_;
-    bool sent = !PortUnusable && dComPort.IsOpen();
-    if (sent) {
+    const uint64_t before = replyCount_;
+    const uint64_t mark = requests_.Mark();
+    const auto ask = [this](int count) {
+        if (PortUnusable || !dComPort.IsOpen()) return false;
         try {
             stateRequested_ = true;
-            SendByte(CmdStateRequest);
-            SendByte(CmdStateRequest);
+            for (int i = 0; i < count; ++i) SendByte(CmdStateRequest);
         } catch (const SerialPortError&) {
-            sent = false;
+            return false;
         }
-    }
+        return true;
+    };
+    bool sent = ask(2);
     const int64_t start = loop_->NowMs();
+    int64_t askedMs = start;
     const uint64_t silences = silences_;
-    while (sent && statusCount_ - statusBefore < answers) {
+    while (sent && !requests_.AnsweredPast(mark)) {
         // Gone, or found fallen silent meanwhile: the asker learns it now.
         if (PortUnusable || silences_ != silences) {
             sent = false;
             break;
         }
+        const int64_t waited = loop_->NowMs() - start;
         // Nothing at all from it (bytes that wait to be read are something): gone.
         if (replyCount_ == before && dComPort.InBuffUsed() == 0 &&
-            loop_->NowMs() - start >= std::min(SilenceLimitMs, AnswerLimitMs) + loopMs) {
+            waited >= std::min(SilenceLimitMs, AnswerLimitMs) + loopMs) {
             sent = false;
             break;
         }
-        if (loop_->NowMs() - start >= AnswerLimitMs + loopMs) {
-            // An answer lost on the line: a test set that reported anything still answers.
-            sent = replyCount_ != before;
+        // It reports, but counts none of the requests for longer than any line the program
+        // serves takes: nothing it says answers.
+        if (waited >= AnswerLimitMs + TStateRequests::kQuietMs) {
+            sent = false;
             break;
+        }
+        // Found off course meanwhile: brought back first (below).
+        if (bringBack_.OffCourse() && !bringBack_.Active()) break;
+        // It takes whatever comes for the bytes of a stream, the requests too: a bring-back
+        // learns that it still receives from a status that came the line's loop time and its
+        // own statuses' interval after the requests, and goes again.
+        const bool receiving = (lastStatusFlags_ & StatusReceiving) != 0;
+        if (receiving && bringBack_.Active() && lastStatusMs_ - start >= loopMs + kOwnStatusMs)
+            break;
+        if (loop_->NowMs() - askedMs >= AnswerLimitMs + loopMs) {
+            askedMs = loop_->NowMs();
+            // More requests would only keep such a stream alive.
+            if (receiving) continue;
+            // Lost on the line, or a line slower than known: asked again.
+            sent = ask(requests_.Batch());
+            if (!sent) break;
         }
         loop_->Delay(10);
     }
@@ -505,16 +526,6 @@ bool TDataModuleCom::ConfirmAnswering() {
     if (reportsLostUnasked_ > 0) reportsLostFound_ = true;
     reportsLostUnasked_ = 0;
     return true;
-}
-
-uint64_t TDataModuleCom::AnswersAwaited() {
-    // Requests sent before (a stop's check) may still have their answers on the way, ahead
-    // of this one's.
-    const int64_t loopMs = LineLoopMs();
-    return 1 +
-           std::max<uint64_t>(1,
-                              static_cast<uint64_t>((loopMs + kOwnStatusMs - 1) / kOwnStatusMs)) +
-           RequestsInFlight();
 }
 
 bool TDataModuleCom::BringBack() {
@@ -634,13 +645,16 @@ void TDataModuleCom::NoteCommandSent(uint8_t code) {
         case CmdRelayChannelMask:
             maskByteNext_ = true;
             return;
-        case CmdPoll:
         case CmdStateRequest:
-            // Its answer tells what the test set holds of the settings sent before it.
-            settings_.RequestSent(statusCount_, AnswersAwaited());
-            if (code == CmdPoll) return;
-            requestTimesMs_.push_back(loop_->NowMs());
-            if (requestTimesMs_.size() > 64) requestTimesMs_.pop_front();
+            // Its answer is the status that counts it.
+            requests_.Sent(loop_->NowMs());
+            return;
+        case CmdGetConfig:
+            // A session of the program's begins: the test set shows from now on what it holds
+            // of the settings taken since. Its answer comes before that of a request sent after.
+            configAsked_ = true;
+            configMark_ = requests_.Mark();
+            settings_.SessionBegun();
             return;
         case CmdLaunch:
         case CmdLaunchPlayback:
@@ -693,7 +707,7 @@ void TDataModuleCom::StopCheckTimer() {
     now.Queued = now.PortUsable ? dComPort.OutBuffUsed() : 0;
     now.Replies = replyCount_;
     now.Arriving = now.PortUsable && dComPort.InBuffUsed() > 0;
-    now.StartAwaited = AnyOutputAwaited() || startUnreported_;
+    now.RequestMark = requests_.Mark();
     try {
         const TStopConfirmation::Step step = stops_.Tick(now);
         // The check decided the box that the test set did not stop.
@@ -717,11 +731,12 @@ void TDataModuleCom::StopCheckTimer() {
                 StopSent = true;
                 SendByte(CmdStop);
                 return;
-            case TStopConfirmation::Step::Ask:
+            case TStopConfirmation::Step::Ask: {
                 stateRequested_ = true;
-                SendByte(CmdStateRequest);
-                SendByte(CmdStateRequest);
+                const int count = stops_.AskingAgain() ? requests_.Batch() : 2;
+                for (int i = 0; i < count; ++i) SendByte(CmdStateRequest);
                 return;
+            }
         }
     } catch (const SerialPortError&) {
         stops_.Drop();
@@ -780,11 +795,12 @@ void TDataModuleCom::TestSetSilent() {
 }
 
 bool TDataModuleCom::AwaitStopWord(const std::function<bool()>& goesOn) {
-    // Each round of the check (the answer, then the stop again) takes at most this long; the
-    // check itself ends on a silent test set. The settings sent before the stop (a restart's,
-    // what the test set did not take) have their word with it: the next point begins on a
-    // test set that holds them.
-    const int64_t limit = (stops_.Resends + 2) * (AnswerLimitMs + LineLoopMs() + kOwnStatusMs);
+    // Each round of the check (the answer, then the stop again) takes at most this long, and
+    // an answer as long as the slowest line the program serves takes; the check itself ends on
+    // a silent test set. The settings sent before the stop (a restart's, what the test set did
+    // not take) have their word with it: the next point begins on a test set that holds them.
+    const int64_t limit = (stops_.Resends + 2) * (AnswerLimitMs + LineLoopMs() + kOwnStatusMs) +
+                          TStateRequests::kQuietMs;
     const int64_t start = loop_->NowMs();
     // Its box is the run's to show.
     const StopBoxHold hold(*this);
@@ -1111,13 +1127,31 @@ TDataModuleCom::LoadResult TDataModuleCom::AwaitLoad(const Bytes& stream, uint8_
 
 bool TDataModuleCom::AwaitAnswer(const std::function<bool()>& come) {
     // The bytes still queued at the port and on the line go first: while a status shows the
-    // test set still receiving the stream, its end has not reached it yet.
-    int64_t since = loop_->NowMs();
+    // test set still receiving the stream, its end has not reached it yet. What it reports of
+    // what it took comes before its answer to a state request sent after: once the time an
+    // answer takes on the line as known has passed, it is asked, and its answer tells that
+    // nothing more comes, however slow the line.
+    int64_t since = loop_->NowMs(), askedMs = 0;
+    uint64_t mark = 0;
+    bool asked = false;
     while (!come()) {
         if (PortUnusable || SilentSince(streamSilences_)) return false;
+        if (asked && requests_.AnsweredPast(mark)) return come();
         since = std::max(since, receivingSeenMs_);
         if (dComPort.OutBuffUsed() > 0) since = loop_->NowMs();
-        if (loop_->NowMs() - since >= AnswerLimitMs + LineLoopMs()) return false;
+        const int64_t now = loop_->NowMs();
+        if (asked && now - since >= AnswerLimitMs + TStateRequests::kQuietMs) return false;
+        if (now - std::max(since, askedMs) >= AnswerLimitMs + LineLoopMs()) {
+            try {
+                if (!asked) mark = requests_.Mark();
+                const int count = asked ? requests_.Batch() : 2;
+                for (int i = 0; i < count; ++i) SendByte(CmdStateRequest);
+            } catch (const SerialPortError&) {
+                return false;
+            }
+            asked = true;
+            askedMs = now;
+        }
         loop_->Delay(10);
     }
     return true;
@@ -1235,12 +1269,6 @@ void TDataModuleCom::TakeReportedOutputKind(int kind) {
         loop_->NowMs() - ownStopMs_ <= LineLoopMs() + kOwnStatusMs)
         return;
     OutputKind = kind;
-}
-
-uint64_t TDataModuleCom::RequestsInFlight() {
-    const int64_t since = loop_->NowMs() - LineLoopMs();
-    while (!requestTimesMs_.empty() && requestTimesMs_.front() < since) requestTimesMs_.pop_front();
-    return requestTimesMs_.size();
 }
 
 bool TDataModuleCom::AnyOutputAwaited() const {
@@ -1538,16 +1566,23 @@ void TDataModuleCom::TestSetRestarted() {
 }
 
 uint8_t TDataModuleCom::Rule(const TStatusReply& r) {
-    ++statusCount_;
     lastStatusFlags_ = r.Flags;
+    lastStatusMs_ = loop_->NowMs();
     if (r.Flags & StatusReceiving) receivingSeenMs_ = loop_->NowMs();
     const TReportCount::StatusCounts counts = counts_.Status(r);
+    requests_.OnStatus(r.Asked, counts.Restarted, loop_->NowMs());
+    // The answer to a request sent after the configuration request came without the
+    // configuration: one or the other was lost on the line, and it is asked again.
+    if (configAsked_ && !ConfigurationReceived && requests_.AnsweredPast(configMark_)) {
+        configAsked_ = false;
+        TimerGetConfig.SetEnabled(true);
+    }
     if (counts.Restarted)
         TestSetRestarted();
     else
         NoteReportsLost(counts.Lost);
     // What it holds of the settings the program sent it.
-    settings_.OnStatus(r, statusCount_);
+    settings_.OnStatus(r);
     if (streams_.Stray(r.Streams, (r.Flags & StatusReceiving) != 0,
                        streaming_ && !bringBack_.Active()))
         bringBack_.NoteOffCourse();
@@ -1555,7 +1590,7 @@ uint8_t TDataModuleCom::Rule(const TStatusReply& r) {
         bringBack_.NoteNoStrayStream();
     const bool stopAwaited = stops_.Pending();
     const TStopConfirmation::Stop stop =
-        stops_.OnStatus(r, loop_->NowMs(), LineLoopMs(), streaming_ || bringBack_.Active(),
+        stops_.OnStatus(r, loop_->NowMs(), requests_.Answered(), streaming_ || bringBack_.Active(),
                         AnyOutputAwaited() || startUnreported_);
     if (stopAwaited && !stops_.Pending()) {
         // Seen idle after the stop: no stop sent before is unanswered, though no end of a
@@ -1722,6 +1757,7 @@ void TDataModuleCom::On(const TDeviceInfoReply& r) {
 
 uint8_t TDataModuleCom::Rule(const TConfigurationReply& r) {
     ConfigurationReceived = true;
+    configAsked_ = false;
     DeviceConfig = DeviceConfigurationOf(r);
     AnalogInputCount = DeviceConfig.AnalogInputCount;
     AnalogFunctionsAvailable = DeviceConfig.AnalogFunctionsAvailable;

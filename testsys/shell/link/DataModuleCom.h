@@ -30,6 +30,7 @@
 #include "testsys/shell/link/ReportCount.h"
 #include "testsys/shell/link/SentSettings.h"
 #include "testsys/shell/link/SilenceWatch.h"
+#include "testsys/shell/link/StateRequests.h"
 #include "testsys/shell/link/StopConfirmation.h"
 #include "testsys/shell/link/StreamCount.h"
 #include "testsys/shell/link/TestSetCommands.h"
@@ -499,8 +500,6 @@ private:
     void StopForPointAgain();
     /// A status carries another mark of its start: the test set was switched off and on.
     void TestSetRestarted();
-    /// The statuses a state request sent now waits for (ConfirmAnswering's rule).
-    uint64_t AnswersAwaited();
     /// An output the test set may not hold its settings for: not sent, and counted as one it
     /// never took (the run begins its point again, or ends with its box).
     void Withhold(uint8_t command, const Bytes& data, bool live, double value);
@@ -617,13 +616,12 @@ private:
     bool stateRequested_ = false;
     bool stopOwed_ = false;  // the link was lost: the next report gets the stop command
     uint64_t linksLost_ = 0;
-    uint64_t replyCount_ = 0;   // valid reports so far
-    uint64_t statusCount_ = 0;  // status reports so far
-    // Loop times the state requests of the last line loop went out: their answers may still be
-    // on their way, ahead of an answer asked for now.
-    std::deque<int64_t> requestTimesMs_;
-    /// State requests sent within the last line loop time.
-    uint64_t RequestsInFlight();
+    uint64_t replyCount_ = 0;  // valid reports so far
+    // Which statuses answer the state requests the program sent.
+    TStateRequests requests_;
+    // The configuration request went since the link came up, the requests' mark then.
+    bool configAsked_ = false;
+    uint64_t configMark_ = 0;
     int64_t lastReplyMs_ = 0;  // loop time of the last valid report
     // Since when an output has waited for its report with none coming (loop time).
     int64_t outputWaitSinceMs_ = 0;
@@ -665,6 +663,7 @@ private:
     // The test set's count of streams begun, and the program's own stream.
     TStreamCount streams_;
     uint8_t lastStatusFlags_ = 0;
+    int64_t lastStatusMs_ = 0;  // loop time the last status came
     // The bring-back's silence: nothing goes on the line.
     bool silent_ = false;
     // The next byte SendByte sends is the data byte of the relay output mask.

@@ -1,5 +1,7 @@
 #include "testsys/shell/link/SentSettings.h"
 
+#include <algorithm>
+
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
 #include "testsys/shell/link/TestSetCommands.h"
@@ -8,8 +10,8 @@ namespace {
 
 /// How often the sends, the questions and the box are looked at.
 constexpr int kTickMs = 10;
-/// The test set reports its status on its own after this long without a report.
-constexpr int64_t kOwnStatusMs = 500;
+/// Requests that go at once after a send: one lost on the line costs no time.
+constexpr int kRequests = 2;
 
 /// Commands that stop the test set or start something on it: what goes again goes before them.
 bool StopsOrStarts(uint8_t code) {
@@ -32,14 +34,20 @@ constexpr unsigned kInputsOutputs = TConfigurationHeld::kAllGroups & ~TConfigura
 
 }  // namespace
 
-TSentSettings::TSentSettings(EventLoop* loop)
-    : loop_(loop ? loop : &AppLoop()), tick_(kTickMs, {}, loop), boxTimer_(kTickMs, {}, loop) {
+TSentSettings::TSentSettings(EventLoop* loop, const TStateRequests& requests)
+    : loop_(loop ? loop : &AppLoop()),
+      requests_(requests),
+      tick_(kTickMs, {}, loop),
+      boxTimer_(kTickMs, {}, loop) {
     tick_.OnTimer = [this] { Tick(); };
     boxTimer_.OnTimer = [this] { BoxTick(); };
 }
 
 void TSentSettings::Send(const Bytes& message) {
-    held_.Sent(message);
+    // What an earlier run of the program left the test set is not looked at: the session
+    // begins before the first settings go.
+    if (!sessionBegun_ && line_.BeginSession) line_.BeginSession();
+    held_.Sent(message, requests_.Mark());
     tick_.SetEnabled(true);
     line_.Put(message);
 }
@@ -51,84 +59,88 @@ void TSentSettings::Before(uint8_t code) {
 void TSentSettings::SendOwed() {
     const unsigned groups = held_.Owed();
     tick_.SetEnabled(true);
+    const uint64_t mark = requests_.Mark();
     line_.Put(held_.Kept(groups));
-    held_.SentAgain(groups);
+    held_.SentAgain(groups, mark);
     if (restart_.Pending()) restartGroups_ |= groups;
 }
 
-void TSentSettings::RequestSent(uint64_t statuses, uint64_t answers) {
-    held_.Asked(statuses, answers, loop_->NowMs());
+void TSentSettings::SessionBegun() {
+    sessionBegun_ = true;
+    if (held_.KeptGroups() == 0) return;
+    held_.Restarted();
+    tick_.SetEnabled(true);
 }
 
 void TSentSettings::Tick() {
     if (line_.Free()) {
         try {
             if (held_.Owed()) SendOwed();
-            // Asked once what went is out (by the next poll, while it goes and nothing waits);
-            // again while the answer does not come.
-            const bool ask = held_.AskDue() && (hurry_ || !line_.Polling());
-            const int64_t limit = line_.AnswerLimitMs() + (line_.Polling() ? 1000 : 0);
-            if (!held_.Settled() && (ask || held_.AnswerOverdue(loop_->NowMs(), limit)))
-                line_.Ask();
+            // Asked as soon as what went is out; again, with as many requests as may have been
+            // lost, while the answer does not come.
+            if (held_.AskDue(requests_.Mark()))
+                line_.Ask(kRequests);
+            else if (held_.Awaiting() &&
+                     loop_->NowMs() - requests_.LastSentMs() >= line_.AnswerLimitMs())
+                line_.Ask(requests_.Batch());
         } catch (const SerialPortError&) {
             // The link finds the port's failure itself; what is owed stays owed.
         }
     }
     SayNotice();
-    if (held_.Settled()) {
-        hurry_ = false;
-        tick_.SetEnabled(false);
-    }
+    if (held_.Settled()) tick_.SetEnabled(false);
 }
 
 void TSentSettings::Hurry() {
-    if (held_.Settled()) return;
-    hurry_ = true;
-    tick_.SetEnabled(true);
+    if (!held_.Settled()) tick_.SetEnabled(true);
 }
 
-bool TSentSettings::AwaitHeld() {
-    if (held_.Holds() || !line_.Free()) return true;
-    // What it did not take goes once more, as often as at first.
-    held_.TryAgain();
+bool TSentSettings::AwaitWord() {
     Hurry();
     Tick();
     const uint64_t stops = line_.Stops();
+    // A round: the send, its answer, the send again. An answer may take as long as the slowest
+    // line the program serves; each round ends as soon as it comes.
+    const int64_t limit = (held_.Resends + 1) * (line_.AnswerLimitMs() + TStateRequests::kQuietMs);
     const int64_t start = loop_->NowMs();
-    const int64_t limit = (held_.Resends + 2) * (line_.AnswerLimitMs() + kOwnStatusMs);
     while (!held_.Settled() && !line_.Gone() && line_.Stops() == stops &&
            loop_->NowMs() - start < limit)
         loop_->Delay(kTickMs);
     return held_.Holds() && line_.Stops() == stops && !line_.Gone();
 }
 
-bool TSentSettings::LetsStart() {
-    if (!line_.Free()) return true;
-    if (held_.Missing() == 0) {
-        // What is on its way (a setting a step changes as it begins) goes before it on the
-        // line: should the test set not take it, the point goes again.
-        if (const unsigned awaiting = held_.Awaiting()) {
-            usedAwaiting_ |= awaiting;
-            Hurry();
-        }
-        return true;
-    }
-    // Known to lack: what it did not take goes once more; what starts now waits for nothing
-    // (the run's own waits have waited for the word): it does not go.
+bool TSentSettings::AwaitHeld() {
+    if (held_.Holds() || !line_.Free()) return true;
+    // What it did not take goes once more, as often as at first.
     held_.TryAgain();
-    Hurry();
-    return false;
+    return AwaitWord();
 }
 
-void TSentSettings::OnStatus(const TStatusReply& r, uint64_t statuses) {
+bool TSentSettings::LetsStart() {
+    if (held_.Holds() || !line_.Free()) return true;
+    if (held_.Failed() || waiting_) {
+        // Known to lack, however often it went: it goes once more, and what starts now does
+        // not go (the run finds it never taken). An output asked for while another waits for
+        // the word would pass it on the line.
+        if (held_.Failed()) held_.TryAgain();
+        Hurry();
+        return false;
+    }
+    // On its way: what starts now waits for the answer (what went again goes before it).
+    waiting_ = true;
+    const bool held = AwaitWord();
+    waiting_ = false;
+    return held;
+}
+
+void TSentSettings::OnStatus(const TStatusReply& r) {
     sound_ = (r.Flags & StatusSoundOn) != 0;
     networkSync_ = (r.Flags & StatusNetworkSyncOn) != 0;
-    const TConfigurationHeld::Word word = held_.OnStatus(r.Kept, r.Flags, statuses);
+    const TConfigurationHeld::Word word = held_.OnStatus(r, requests_.Answered());
     if (held_.Owed()) tick_.SetEnabled(true);
     if (word.Failed) boxTimer_.SetEnabled(true);
     // What the point under way relied on is not there.
-    if ((word.Changed || (word.Lost & usedAwaiting_)) && line_.PointLost) line_.PointLost();
-    usedAwaiting_ &= ~(word.Taken | word.Lost);
+    if (word.Changed && line_.PointLost) line_.PointLost();
     SayNotice();
 }
 

@@ -1,8 +1,10 @@
 #include "testsys/shell/link/StopConfirmation.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "testsys/shell/link/LinkCut.h"
+#include "testsys/shell/link/StateRequests.h"
 
 namespace {
 
@@ -74,14 +76,14 @@ void TStopConfirmation::StrayStopSent() {
 }
 
 TStopConfirmation::Stop TStopConfirmation::OnStatus(const TStatusReply& r, int64_t nowMs,
-                                                    int64_t loopMs, bool lineHeld,
+                                                    uint64_t answered, bool lineHeld,
                                                     bool startAwaited) {
     Stop stop = Stop::None;
     const bool runs = Runs(r);
     if (check_.Pending) {
         if (runs) check_.FoundRunning = true;
         // Judged once its requests went out: every stop is asked about.
-        if (check_.Asked) Judge(r, nowMs, loopMs, startAwaited);
+        if (check_.Asked) Judge(r, nowMs, answered, startAwaited);
     } else if (!ownRun_ && !lineHeld && runs) {
         if (!notStoppedSaid_)
             stop = Stop::Stray;
@@ -101,27 +103,32 @@ TStopConfirmation::Stop TStopConfirmation::OnStatus(const TStatusReply& r, int64
     return stop;
 }
 
-void TStopConfirmation::Judge(const TStatusReply& r, int64_t nowMs, int64_t loopMs,
+void TStopConfirmation::Judge(const TStatusReply& r, int64_t nowMs, uint64_t answered,
                               bool startAwaited) {
     const bool runs = Runs(r);
     // Sent after the test set took a stop of the check: its count of stops is past the one
     // known when the check began.
     const bool afterStop =
         check_.Base >= 0 && static_cast<int8_t>(static_cast<uint8_t>(r.Stops - check_.Base)) > 0;
-    // The answer to the check's requests: the first status the line's loop time after them
-    // (the test set sends statuses of its own at every change as well).
-    const bool answer = nowMs - check_.AskedMs >= loopMs;
+    // The answer to the check's requests: a status that counts them (the test set sends
+    // statuses of its own at every change as well, and a slow line holds them back).
+    const bool answer = answered > check_.AskMark;
     if (r.Flags & StatusReceiving) {
-        // The test set takes bytes for a stream: the stop may still be on its way behind the
-        // stream's end (a download's abort), or have gone into a stream that noise began (its
-        // bring-back stops the test set). The statuses after this one tell, however long the
-        // stream takes.
-        if (answer || afterStop) check_.AskedMs = nowMs;
+        // The test set takes bytes for a stream: the stop and the requests may still be on
+        // their way behind the stream's end (a download's abort), or have gone into a stream
+        // that noise began (its bring-back stops the test set). The statuses after this one
+        // tell, however long the stream takes.
+        check_.AskedMs = nowMs;
         return;
     }
     // A status that comes before the report of an output or launch the program sent before
     // the stop left the test set before it took that, and the stop after it: it tells nothing.
-    if (startAwaited) return;
+    // The answer comes behind that report: with the report still awaited, the output or launch
+    // never reached the test set.
+    if (startAwaited) {
+        if (answer) check_.StartsLost = true;
+        return;
+    }
     if (afterStop) {
         ++answers_;
         if (runs)
@@ -181,6 +188,12 @@ TStopConfirmation::Step TStopConfirmation::Tick(const Now& now) {
         return Step::None;
     }
     if (c.Asked) {
+        if (std::exchange(c.StartsLost, false)) {
+            // The answer came while an output or launch of the program's sent before the stop
+            // was still unreported: that never reached the test set; asked again after it.
+            c.Asked = false;
+            return Step::StartsLost;
+        }
         // Nothing at all came since the requests (bytes that wait to be read are something):
         // longer than the test set's own statuses ever leave it silent, it is gone.
         const bool silent = now.Replies == c.RepliesBase && !now.Arriving;
@@ -188,15 +201,12 @@ TStopConfirmation::Step TStopConfirmation::Tick(const Now& now) {
                               ? std::min(now.SilenceLimitMs, now.AnswerLimitMs)
                               : now.AnswerLimitMs;
         if (now.Ms - c.AskedMs < limit + now.LoopMs) return Step::None;
-        if (now.StartAwaited && !silent) {
-            // The answer left the test set after everything it took before the requests: an
-            // output or launch of the program's still unreported then never reached it.
-            c.Asked = false;
-            return Step::StartsLost;
-        }
         // No answer in time. A test set that reported nothing is gone (the stop is owed to it
-        // when it is back); one that reported lost the answer on the line: asked again, twice.
-        if (silent || ++c.Unanswered > 2) {
+        // when it is back); one that reported lost the answer on the line, or the line is
+        // slower than known: asked again, at least twice, until no line the program serves
+        // could still bring the answer.
+        if (silent || (++c.Unanswered > 2 &&
+                       now.Ms - c.FirstAskedMs >= now.AnswerLimitMs + TStateRequests::kQuietMs)) {
             // What the stop was to end may run on when the test set is back.
             cutRun_ = cutRun_ || c.Outputs != 0 || !c.Opening;
             lostOutputs_ |= c.Outputs;
@@ -207,6 +217,11 @@ TStopConfirmation::Step TStopConfirmation::Tick(const Now& now) {
         // The stop is still queued at the port: statuses that come meanwhile left the test set
         // before it, and are no answer.
         return Step::None;
+    }
+    // Asked again, an answer to the first requests answers as well as one to these.
+    if (!c.Asked) {
+        c.AskMark = now.RequestMark;
+        c.FirstAskedMs = now.Ms;
     }
     c.Asked = true;
     c.RepliesBase = now.Replies;

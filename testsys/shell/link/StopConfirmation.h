@@ -7,12 +7,13 @@
 // whose count of stops taken is past the count the statuses showed when the check began (never
 // by when it comes), and that came after the reports of the program's outputs and launches sent
 // before the stop (on a slow line a status may have left the test set before it took one). It
-// must show no regime running and no AC or DC output on. The first status the line's loop time
-// after the requests is their answer: one that shows the stop not taken (the regime running, or
-// no stop counted) has it sent again, at most Resends times; a test set that still runs then is
-// said in one box that names the outputs the program had on since its stop before (an idle one
-// is left so, nothing said). An output, launch or download the program sends ends the wait:
-// what it starts is stopped in its turn. A test set silent meanwhile counts as lost.
+// must show no regime running and no AC or DC output on. The status that counts the check's
+// state requests (TStateRequests) is their answer, however slow the line: one that shows the
+// stop not taken (the regime running, or no stop counted) has it sent again, at most Resends times;
+// a test set that still runs then is said in one box that names the outputs the program had on
+// since its stop before (an idle one is left so, nothing said). An output, launch or download the
+// program sends ends the wait: what it starts is stopped in its turn. A test set silent meanwhile
+// counts as lost.
 //
 // A test set said not stopped gets the stop again, at most once a second, while its statuses
 // show a regime that no run of the program began since; seen idle, it is said once. A status
@@ -71,10 +72,11 @@ public:
         Stray,  ///< a regime no run of the program began: stopped (StrayStopSent)
         Again,  ///< the test set said not stopped runs on: the stop goes again
     };
-    /// A status report came at `nowMs` on a line whose loop time is `loopMs`; `lineHeld` while
-    /// a download or a bring-back holds the line, `startAwaited` while a regime the program
-    /// started (an output, a launch, a download that plays) has not reported its start.
-    Stop OnStatus(const TStatusReply& r, int64_t nowMs, int64_t loopMs, bool lineHeld,
+    /// A status report came at `nowMs` showing `answered` state requests taken
+    /// (TStateRequests::Answered); `lineHeld` while a download or a bring-back holds the line,
+    /// `startAwaited` while a regime the program started (an output, a launch, a download that
+    /// plays) has not reported its start.
+    Stop OnStatus(const TStatusReply& r, int64_t nowMs, uint64_t answered, bool lineHeld,
                   bool startAwaited);
 
     // ---- the wait ----
@@ -84,8 +86,8 @@ public:
         Ask,       ///< the two state requests go out
         LinkLost,  ///< the test set answered nothing: the link counts as lost
         PortGone,  ///< the port is gone: the stop goes when the test set is back
-        /// No status told anything in time, for each came before the report of an output or
-        /// launch of the program's: that never reached the test set (and is asked again).
+        /// The answer came before the report of an output or launch of the program's sent
+        /// before the stop: that never reached the test set (and the test set is asked again).
         StartsLost,
     };
     struct Now {
@@ -101,8 +103,9 @@ public:
         bool PortUsable = false;  ///< the port is open and usable
         size_t Queued = 0;        ///< bytes still queued at the port
         uint64_t Replies = 0;     ///< valid reports so far
-        /// An output, launch or playing download the program sent has not reported its start.
-        bool StartAwaited = false;
+        /// The mark of the state requests (TStateRequests::Mark): a status past it answers
+        /// requests the check sends now.
+        uint64_t RequestMark = 0;
     };
     /// The check's next step at the link's tick.
     Step Tick(const Now& now);
@@ -111,6 +114,9 @@ public:
     /// How many answers the checks have had so far: statuses that told whether the test set
     /// took the stop last sent (it goes again when not, and is said not taken after the last).
     uint64_t Answers() const { return answers_; }
+    /// Whether the requests it asks for now go again (no answer came in time): as many go as
+    /// may have been lost.
+    bool AskingAgain() const { return check_.Unanswered > 0; }
 
     // ---- the boxes ----
     enum class Box {
@@ -138,7 +144,7 @@ public:
 
 private:
     /// A status that came once the check's requests went out.
-    void Judge(const TStatusReply& r, int64_t nowMs, int64_t loopMs, bool startAwaited);
+    void Judge(const TStatusReply& r, int64_t nowMs, uint64_t answered, bool startAwaited);
     void Confirmed();
     /// The box of a regime that no run of the program began, stopped.
     Box StrayBox() const { return cutRun_ ? Box::CutRun : Box::Stray; }
@@ -150,6 +156,9 @@ private:
         int Unanswered = 0;         // its state requests that got no answer in time
         uint64_t RepliesBase = 0;   // reports counted when it was asked
         int64_t AskedMs = 0;        // loop time it was asked
+        uint64_t AskMark = 0;       // the requests' mark when it was first asked
+        int64_t FirstAskedMs = 0;   // loop time it was first asked
+        bool StartsLost = false;    // its answer came with an output's report still awaited
         int64_t SentMs = 0;         // loop time the stop went out
         bool Running = false;       // its answer showed the stop not taken: it goes again
         bool Idle = false;          // and the test set idle: nothing to say if it never takes it

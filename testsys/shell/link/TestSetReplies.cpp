@@ -12,7 +12,7 @@ constexpr int kVariable = 0x100;
 int PayloadLength(uint8_t type) {
     switch (static_cast<ReplyType>(type)) {
         case ReplyType::Status:
-            return 19;
+            return 32;
         case ReplyType::RegimeStart:
             return 1;
         case ReplyType::RegimeEnd:
@@ -72,7 +72,9 @@ struct Encoder {
         w.U8(r.Events);
         w.U8(r.Stops);
         w.U16(r.Start);
-        for (uint16_t k : r.Kept) w.U16(k);
+        w.U16(r.Asked);
+        w.U8(r.Holds);
+        for (uint32_t k : r.Kept) w.U32(k);
     }
     void operator()(const TRegimeStartReply& r) {
         type = uint8_t(ReplyType::RegimeStart);
@@ -178,6 +180,15 @@ uint16_t ReplyChecksumOn(uint16_t crc, const uint8_t* data, size_t size) {
     return crc;
 }
 
+uint32_t ReplyCheck32(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int b = 0; b < 8; ++b) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
 Bytes EncodeReplyFrame(uint8_t type, const Bytes& payload) {
     Bytes f;
     f.reserve(payload.size() + ReplyOverhead);
@@ -211,8 +222,11 @@ std::optional<TTestSetReply> DecodeReplyPayload(uint8_t type, const uint8_t* pay
             s.Events = r.U8();
             s.Stops = r.U8();
             s.Start = r.U16();
-            for (uint16_t& k : s.Kept) k = r.U16();
-            if (!ValidOutputKind(s.OutputKind)) return std::nullopt;
+            s.Asked = r.U16();
+            s.Holds = r.U8();
+            for (uint32_t& k : s.Kept) k = r.U32();
+            // Five items hold settings.
+            if (!ValidOutputKind(s.OutputKind) || (s.Holds & 0xE0)) return std::nullopt;
             return s;
         }
         case ReplyType::RegimeStart:

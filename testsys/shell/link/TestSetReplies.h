@@ -54,6 +54,7 @@ constexpr uint8_t StatusGpsStartPending = 0x08;  ///< the launch waits for the G
 constexpr uint8_t StatusReceiving = 0x10;        ///< a download stream is being received
 constexpr uint8_t StatusSoundOn = 0x20;          ///< its sound is on (27 the last of 26/27)
 constexpr uint8_t StatusNetworkSyncOn = 0x40;    ///< it synchronises from the mains
+constexpr uint8_t StatusAnswer = 0x80;  ///< it answers a state request (Asked counts that one)
 
 /// Answer to a poll and to a state request; also sent when the output kind changes.
 struct TStatusReply {
@@ -75,10 +76,19 @@ struct TStatusReply {
     /// status until it is switched off. A status with another mark than the one before comes
     /// from a test set switched off and on, whatever its counts.
     uint16_t Start = 0;
-    /// What it holds of the settings it was sent, one register per item (TConfigGroup, the
-    /// first five): the CRC-16 (ReplyChecksumOn from FFFF) of the command it keeps of each kind
-    /// of the item, in the order of their kinds (SettingKind); FFFF when it holds none.
-    std::array<uint16_t, 5> Kept{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    /// State requests (F2) it has taken since it was switched on, modulo 65536. It answers each
+    /// with a status (StatusAnswer set) that counts it; every status after counts it too. So a
+    /// status whose count is past every count the test set could have reached before it took a
+    /// request of the program's left it after it took that request (TStateRequests).
+    uint16_t Asked = 0;
+    /// The items (bit g of TConfigGroup, the first five) of which it holds a setting taken since
+    /// the program's session began (its configuration request, E2): 0 for an item it holds
+    /// nothing of, whatever its register.
+    uint8_t Holds = 0;
+    /// What it holds of those settings, one register per item: the CRC-32 (ReplyCheck32) of the
+    /// commands it keeps of the item's kinds (SettingKind), one after another in the order of
+    /// the kinds; 0 when it holds none.
+    std::array<uint32_t, 5> Kept{};
     friend bool operator==(const TStatusReply&, const TStatusReply&) = default;
 };
 // The event reports (regime start and end, run reset, run time, input events, step time,
@@ -217,6 +227,9 @@ void SetEventNumber(TTestSetReply& reply, uint8_t number);
 uint16_t ReplyChecksum(const uint8_t* data, size_t size);
 /// The same, going on from the register `crc` (ReplyChecksum begins at FFFF).
 uint16_t ReplyChecksumOn(uint16_t crc, const uint8_t* data, size_t size);
+/// CRC-32 (polynomial 04C11DB7 reflected, initial FFFFFFFF, final FFFFFFFF) of the bytes: the
+/// registers of the settings a status carries.
+uint32_t ReplyCheck32(const uint8_t* data, size_t size);
 /// The check an output-applied report carries: ReplyChecksum of the data bytes of the F5 or F6
 /// command (the 49-byte AC block, the 13-byte DC block).
 inline uint16_t OutputCheck(const Bytes& data) {

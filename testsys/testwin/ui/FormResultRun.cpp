@@ -934,9 +934,10 @@ void TFormResult::FinishUserStop(bool silent) {
     // Its run time (05) comes first, then its end report (03).
     const auto ended = [&] { return stopEndHeard_ && link && !link->DeviceRunning; };
     if (answers && stopAwaitsEnd_) {
-        // The statuses counted may all have left the test set before the stop, on a line
-        // slower than it has been so far: the end of the regime is awaited for itself, unless
-        // the test set ran none (its output never reached it).
+        // The answer comes behind the end the test set reported as it took the stop; a stop the
+        // line lost has its end come once the stop's check sent it again: the end of the regime
+        // is awaited a while for itself, unless the test set ran none (its output never reached
+        // it).
         const int64_t start = AppLoop().NowMs();
         while (RunKind == kind && !ended() && !link->PortUnusable &&
                AppLoop().NowMs() - start < link->AnswerLimitMs)

@@ -35,8 +35,10 @@ protected:
         AnalogInputCount = 6;
     }
 
+    /// The test set answers, and the program's session has begun (its configuration asked).
     bool Connect() {
-        return loop.AdvanceUntil([&] { return link->Connected; }, 5000);
+        return loop.AdvanceUntil([&] { return link->Connected && link->ConfigurationReceived; },
+                                 5000);
     }
     /// Everything sent so far has reached the emulator.
     void Settle() { loop.Advance(20); }
@@ -98,9 +100,11 @@ TEST_F(ConfigSend, InputsThenOutputsReachTheTestSet) {
                 want.insert(want.end(), 5, 0x00);
         }
     }
+    // Then the two state requests whose answer shows whether the test set took them.
+    want.insert(want.end(), {CmdStateRequest, CmdStateRequest});
     EXPECT_EQ(ReceivedFrom(mark), want);
-    EXPECT_EQ(emulator.Codes(),
-              (std::vector<uint8_t>{0x23, 0x24, 0x03, 0x37, 0x47, 0x57, 0x67, 0x77, 0x87}));
+    EXPECT_EQ(emulator.Codes(), (std::vector<uint8_t>{0x23, 0x24, 0x03, 0x37, 0x47, 0x57, 0x67,
+                                                      0x77, 0x87, 0xF2, 0xF2}));
 
     // What the test set understood.
     EXPECT_EQ(emulator.StopMask(), 0x81);
@@ -126,8 +130,8 @@ TEST_F(ConfigSend, CalibratedDelaysAndAnalogInputCount) {
     emulator.ClearLog();
     EXPECT_TRUE(c.SendBinaryOutputConfig());
     Settle();
-    EXPECT_EQ(emulator.Codes(), (std::vector<uint8_t>{0x03, 0x37, 0x47}));
-    EXPECT_EQ(ReceivedFrom(mark).size(), kBinaryOutputConfigSize + 2 * 41);
+    EXPECT_EQ(emulator.Codes(), (std::vector<uint8_t>{0x03, 0x37, 0x47, 0xF2, 0xF2}));
+    EXPECT_EQ(ReceivedFrom(mark).size(), kBinaryOutputConfigSize + 2 * 41 + 2);
     EXPECT_EQ(emulator.OutputConfig().SwitchTicks[1], 893);     // Round((0.1 - 0.010) / step)
     EXPECT_EQ(emulator.OutputConfig().PulseEndTicks[1], 1289);  // Round((0.15 - 0.020) / step)
 
@@ -135,7 +139,7 @@ TEST_F(ConfigSend, CalibratedDelaysAndAnalogInputCount) {
     emulator.ClearLog();
     EXPECT_TRUE(c.SendBinaryOutputConfig());
     Settle();
-    EXPECT_EQ(emulator.Codes(), (std::vector<uint8_t>{0x03}));
+    EXPECT_EQ(emulator.Codes(), (std::vector<uint8_t>{0x03, 0xF2, 0xF2}));
 }
 
 TEST_F(ConfigSend, NothingIsSentWhileTheLinkIsDown) {

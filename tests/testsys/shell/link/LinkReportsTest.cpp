@@ -1384,7 +1384,7 @@ TEST_F(ReportsFixture, ARestartedTestSetGetsItsSettingsAgainProvenByItsStatuses)
         }
         // What the test set holds is what the link believes it holds.
         for (int g = 0; g < kConfigRegisters; ++g)
-            EXPECT_EQ(emulator.KeptRegisters()[static_cast<size_t>(g)],
+            EXPECT_EQ(emulator.Registers().Kept[static_cast<size_t>(g)],
                       link->SentSettings().Held().Register(static_cast<TConfigGroup>(g)));
         if (c.inPoint) EXPECT_TRUE(link->PointReportLost());
         EXPECT_TRUE(link->Connected);

@@ -15,6 +15,7 @@
 #include "testsys/shell/link/BringBack.h"
 #include "testsys/shell/link/ConfigurationHeld.h"
 #include "testsys/shell/link/ReportCount.h"
+#include "testsys/shell/link/StateRequests.h"
 #include "testsys/shell/link/StopConfirmation.h"
 #include "testsys/shell/link/StreamCount.h"
 #include "testsys/shell/link/TestSetCommands.h"
@@ -220,7 +221,7 @@ using Stop = TStopConfirmation::Stop;
 void NotTaken(TStopConfirmation& s, int64_t& t, bool runs, uint8_t stops) {
     for (int send = 0; send < 3; ++send) {
         s.Tick(At(t += 10));
-        s.OnStatus(Status(runs, stops), t += 10, 0, false, false);
+        s.OnStatus(Status(runs, stops), t += 10, 1, false, false);
         if (s.Tick(At(t += 10)) == TStopConfirmation::Step::SendStop) s.StopSent(t, stops);
     }
 }
@@ -229,26 +230,26 @@ void NotTaken(TStopConfirmation& s, int64_t& t, bool runs, uint8_t stops) {
 
 TEST(StopConfirmation, OnlyAStatusSentAfterTheTestSetTookTheStopConfirmsIt) {
     // The statuses had shown 4 stops taken when the stop went out; the requests went out at
-    // 20 ms, and the line's loop time is 300 ms.
+    // 20 ms. A status that counts them is their answer, one that does not left the test set
+    // before it took them (on a slow line it may come long after), whenever it comes.
     struct Case {
         const char* name;
         TStatusReply status;
-        int64_t at;         // when it comes
+        bool answers;       // it counts the check's requests
         bool startAwaited;  // an output of the program's still awaits its report
         bool confirmed;
         bool sentAgain;  // the tick sends the stop again
     };
     const Case cases[] = {
-        {"idle, the stop counted", Status(false, 5), 100, false, true, false},
-        {"idle, older than the stop (a slow line's, soon after)", Status(false, 4), 100, false,
-         false, false},
-        {"idle, not counted, as the answer: never taken", Status(false, 4), 330, false, false,
+        {"idle, the stop counted", Status(false, 5), false, false, true, false},
+        {"idle, older than the stop (a slow line's)", Status(false, 4), false, false, false, false},
+        {"idle, not counted, as the answer: never taken", Status(false, 4), true, false, false,
          true},
-        {"running, older than the stop", Status(true, 4), 100, false, false, false},
-        {"running after the stop: something else runs", Status(true, 5), 100, false, false, true},
+        {"running, older than the stop", Status(true, 4), false, false, false, false},
+        {"running after the stop: something else runs", Status(true, 5), false, false, false, true},
         // Sent before the test set took an output the program sent before the stop.
-        {"counted, before an output's report", Status(false, 5), 100, true, false, false},
-        {"running, before an output's report, as the answer", Status(true, 4), 330, true, false,
+        {"counted, before an output's report", Status(false, 5), false, true, false, false},
+        {"running, before an output's report, as the answer", Status(true, 4), true, true, false,
          false},
     };
     for (const Case& c : cases) {
@@ -256,33 +257,37 @@ TEST(StopConfirmation, OnlyAStatusSentAfterTheTestSetTookTheStopConfirmsIt) {
         TStopConfirmation s;
         s.RegimeSent();
         s.StopSent(0, 4);
-        ASSERT_EQ(s.Tick(At(20)), TStopConfirmation::Step::Ask);
-        EXPECT_EQ(s.OnStatus(c.status, c.at, 300, false, c.startAwaited), Stop::None);
+        TStopConfirmation::Now asked = At(20);
+        asked.RequestMark = 6;
+        ASSERT_EQ(s.Tick(asked), TStopConfirmation::Step::Ask);
+        EXPECT_EQ(s.OnStatus(c.status, 3000, c.answers ? 7 : 6, false, c.startAwaited), Stop::None);
         EXPECT_EQ(s.Pending(), !c.confirmed);
-        EXPECT_EQ(s.Tick(At(c.at + 10)) == TStopConfirmation::Step::SendStop, c.sentAgain);
+        EXPECT_EQ(s.Tick(At(30)) == TStopConfirmation::Step::SendStop, c.sentAgain);
     }
-    // Statuses came, but none told anything while the output's report was awaited: the output
-    // never reached the test set, and the requests go again.
+    // The answer came while the output's report was awaited: the output never reached the
+    // test set, and the requests go again. Before the answer nothing is judged, however long
+    // it takes.
     TStopConfirmation a;
     a.StopSent(0, 4);
     a.Tick(At(20));
-    TStopConfirmation::Now late = At(2020, 3);
-    late.StartAwaited = true;
-    EXPECT_EQ(a.Tick(late), TStopConfirmation::Step::StartsLost);
-    EXPECT_EQ(a.Tick(At(2030)), TStopConfirmation::Step::Ask);
+    a.OnStatus(Status(false, 4), 3000, 0, false, true);
+    EXPECT_EQ(a.Tick(At(3010, 2)), TStopConfirmation::Step::Ask);  // asked again, not lost
+    a.OnStatus(Status(false, 4), 4000, 1, false, true);
+    EXPECT_EQ(a.Tick(At(4010, 3)), TStopConfirmation::Step::StartsLost);
+    EXPECT_EQ(a.Tick(At(4020, 3)), TStopConfirmation::Step::Ask);
     // The count wraps at 256.
     TStopConfirmation w;
     w.StopSent(0, 255);
     w.Tick(At(20));
-    w.OnStatus(Status(false, 0), 40, 0, false, false);
+    w.OnStatus(Status(false, 0), 40, 1, false, false);
     EXPECT_FALSE(w.Pending());
     // With no count known yet (the port opened a moment before) the answer tells.
     TStopConfirmation u;
     u.StopSent(0, -1);
     u.Tick(At(20));
-    u.OnStatus(Status(false, 7), 10, 300, false, false);
+    u.OnStatus(Status(false, 7), 10, 0, false, false);
     EXPECT_TRUE(u.Pending());
-    u.OnStatus(Status(false, 7), 330, 300, false, false);
+    u.OnStatus(Status(false, 7), 330, 1, false, false);
     EXPECT_FALSE(u.Pending());
 }
 
@@ -296,7 +301,7 @@ TEST(StopConfirmation, AStopNotTakenGoesAgainTwiceThenOneBoxNamesTheOutputs) {
         s.StopSent(t, 4);
         for (int send = 0; send < 3; ++send) {
             ASSERT_EQ(s.Tick(At(t += 10)), TStopConfirmation::Step::Ask);
-            s.OnStatus(Status(runs, 4), t += 10, 0, false, false);
+            s.OnStatus(Status(runs, 4), t += 10, 1, false, false);
             const auto step = s.Tick(At(t += 10));
             if (send < 2) {
                 ASSERT_EQ(step, TStopConfirmation::Step::SendStop);
@@ -330,24 +335,24 @@ TEST(StopConfirmation, ATestSetSaidNotStoppedGetsTheStopAgainAsTheLineLetsItAndI
     s.TakeBoxText();
     // Its statuses show the regime on: the stop goes again, once a second at most, and its
     // not taking it says nothing more.
-    EXPECT_EQ(s.OnStatus(Status(true, 2), t += 100, 0, false, false), Stop::None);
-    EXPECT_EQ(s.OnStatus(Status(true, 2), t = 1100, 0, false, false), Stop::Again);
+    EXPECT_EQ(s.OnStatus(Status(true, 2), t += 100, 1, false, false), Stop::None);
+    EXPECT_EQ(s.OnStatus(Status(true, 2), t = 1100, 1, false, false), Stop::Again);
     for (int round = 0; round < 2; ++round) {
         s.StopSent(t, 2);
         NotTaken(s, t, true, 2);
         EXPECT_FALSE(s.Pending());
         EXPECT_EQ(s.BoxDue(), TStopConfirmation::Box::None);
-        EXPECT_EQ(s.OnStatus(Status(true, 2), t += 500, 0, false, false), Stop::None);
-        EXPECT_EQ(s.OnStatus(Status(true, 2), t += 500, 0, false, false), Stop::Again);
+        EXPECT_EQ(s.OnStatus(Status(true, 2), t += 500, 1, false, false), Stop::None);
+        EXPECT_EQ(s.OnStatus(Status(true, 2), t += 500, 1, false, false), Stop::Again);
     }
     // The line lets it through: taken, confirmed, and said once.
     s.StopSent(t, 2);
     s.Tick(At(t += 10));
-    s.OnStatus(Status(false, 3), t += 10, 0, false, false);
+    s.OnStatus(Status(false, 3), t += 10, 1, false, false);
     EXPECT_FALSE(s.Pending());
     ASSERT_EQ(s.BoxDue(), TStopConfirmation::Box::Stopped);
     EXPECT_EQ(s.TakeBoxText(), "Установка остановлена.");
-    s.OnStatus(Status(false, 3), t += 500, 0, false, false);
+    s.OnStatus(Status(false, 3), t += 500, 1, false, false);
     EXPECT_EQ(s.BoxDue(), TStopConfirmation::Box::None);
     // A run of the program's own is no regime to stop again.
     TStopConfirmation r;
@@ -355,7 +360,7 @@ TEST(StopConfirmation, ATestSetSaidNotStoppedGetsTheStopAgainAsTheLineLetsItAndI
     r.StopSent(0, 2);
     NotTaken(r, t, true, 2);
     r.RegimeSent();
-    EXPECT_EQ(r.OnStatus(Status(true, 2), t += 2000, 0, false, false), Stop::None);
+    EXPECT_EQ(r.OnStatus(Status(true, 2), t += 2000, 1, false, false), Stop::None);
 }
 
 TEST(StopConfirmation, ARegimeNoRunBeganIsStoppedAndSaidOnceItIsOff) {
@@ -379,19 +384,19 @@ TEST(StopConfirmation, ARegimeNoRunBeganIsStoppedAndSaidOnceItIsOff) {
         if (c.stopFirst) {
             s.StopSent(0, -1);
             ASSERT_EQ(s.Tick(At(10)), TStopConfirmation::Step::Ask);
-            EXPECT_EQ(s.OnStatus(Status(true, 3), 12, 0, false, false), Stop::None);
+            EXPECT_EQ(s.OnStatus(Status(true, 3), 12, 1, false, false), Stop::None);
             EXPECT_TRUE(s.Pending());
             if (s.Tick(At(15)) == TStopConfirmation::Step::SendStop) s.StopSent(15, 3);
         } else {
             // Nothing of the program's own runs: a status showing a regime is a stray one, but
             // not while a download or a bring-back holds the line.
-            EXPECT_EQ(s.OnStatus(Status(true, 3), 0, 0, true, false), Stop::None);
-            ASSERT_EQ(s.OnStatus(Status(true, 3), 0, 0, false, false), Stop::Stray);
+            EXPECT_EQ(s.OnStatus(Status(true, 3), 0, 1, true, false), Stop::None);
+            ASSERT_EQ(s.OnStatus(Status(true, 3), 0, 1, false, false), Stop::Stray);
             s.StopSent(0, 3);
             s.StrayStopSent();
         }
         s.Tick(At(20));
-        s.OnStatus(Status(false, 4), 30, 0, false, false);
+        s.OnStatus(Status(false, 4), 30, 1, false, false);
         EXPECT_FALSE(s.Pending());
         ASSERT_EQ(s.BoxDue(), c.box);
         EXPECT_EQ(s.TakeBoxText(),
@@ -402,11 +407,11 @@ TEST(StopConfirmation, ARegimeNoRunBeganIsStoppedAndSaidOnceItIsOff) {
     // The program's own regime is no stray one, nor one it found idle.
     TStopConfirmation s;
     s.RegimeSent();
-    EXPECT_EQ(s.OnStatus(Status(true, 3), 30, 0, false, false), Stop::None);
+    EXPECT_EQ(s.OnStatus(Status(true, 3), 30, 1, false, false), Stop::None);
     TStopConfirmation q;
     q.StopSent(0, 3);
     q.Tick(At(10));
-    q.OnStatus(Status(false, 4), 20, 0, false, false);
+    q.OnStatus(Status(false, 4), 20, 1, false, false);
     EXPECT_EQ(q.BoxDue(), TStopConfirmation::Box::None);
 }
 
@@ -422,14 +427,17 @@ TEST(StopConfirmation, ASilentTestSetIsLostAndAGonePortOwesTheStop) {
     EXPECT_FALSE(s.Pending());
     // The outputs it had on may be on still, until it is seen idle.
     EXPECT_EQ(s.OutputsMayBeOnText(), "Могут оставаться включёнными выходы: Ia, Ib, Ic.");
-    s.OnStatus(Status(false, 1), 2500, 0, false, false);
+    s.OnStatus(Status(false, 1), 2500, 1, false, false);
     EXPECT_EQ(s.OutputsMayBeOnText(), "");
-    // Reports came but not the answer: asked again, twice.
+    // Reports came but not the answer: asked again, at least twice, and until no line the
+    // program serves could still bring it (12 s after the first ask).
     s.StopSent(3000, 1);
     ASSERT_EQ(s.Tick(At(3000, 5)), TStopConfirmation::Step::Ask);
     EXPECT_EQ(s.Tick(At(5000, 6)), TStopConfirmation::Step::Ask);
     EXPECT_EQ(s.Tick(At(7000, 7)), TStopConfirmation::Step::Ask);
-    EXPECT_EQ(s.Tick(At(9000, 8)), TStopConfirmation::Step::LinkLost);
+    EXPECT_EQ(s.Tick(At(9000, 8)), TStopConfirmation::Step::Ask);
+    EXPECT_EQ(s.Tick(At(13000, 9)), TStopConfirmation::Step::Ask);
+    EXPECT_EQ(s.Tick(At(15000, 10)), TStopConfirmation::Step::LinkLost);
     s.StopSent(10000, 1);
     TStopConfirmation::Now gone = At(10010);
     gone.PortUsable = false;
@@ -557,27 +565,80 @@ TEST(BringBack, WhatComesWhileItRunsIsNoNewCourseAndItNeverNests) {
     EXPECT_FALSE(b.Failed());
 }
 
+// ---- the answer to a state request ----
+
+TEST(StateRequests, OnlyAStatusPastTheMarkAnswersWhateverItsTime) {
+    // The test set had taken 40 requests. Two go after a send: the statuses that count 40 left
+    // it before it took them, however late they come; 41 answers. One of the two lost on the
+    // line costs nothing; both lost, the count stays behind, and asked again the link sends as
+    // many as may have been lost.
+    TStateRequests q;
+    q.OnStatus(40, false, 0);
+    const uint64_t mark = q.Mark();
+    q.Sent(10);
+    q.Sent(10);
+    EXPECT_EQ(q.Batch(), 3);
+    q.OnStatus(40, false, 3000);  // a slow line's status, sent before the requests came
+    EXPECT_FALSE(q.AnsweredPast(mark));
+    q.OnStatus(41, false, 3010);  // the first answer (the second request lost)
+    EXPECT_TRUE(q.AnsweredPast(mark));
+    // The lost one keeps the count one too high: the next two still get past it.
+    const uint64_t next = q.Mark();
+    q.Sent(4000);
+    q.Sent(4000);
+    q.OnStatus(42, false, 4100);
+    EXPECT_FALSE(q.AnsweredPast(next));
+    q.OnStatus(43, false, 4100);
+    EXPECT_TRUE(q.AnsweredPast(next));
+    // Nothing sent for longer than the slowest line takes: the count is the test set's own.
+    EXPECT_EQ(q.Batch(), 2);
+    q.OnStatus(43, false, 4000 + TStateRequests::kQuietMs);
+    EXPECT_EQ(q.Mark(), q.Answered());
+    // The count wraps; a test set switched off and on counts from 0 again.
+    TStateRequests w;
+    w.OnStatus(0xFFFF, false, 0);
+    const uint64_t m = w.Mark();
+    w.Sent(10);
+    w.OnStatus(0, false, 20);
+    EXPECT_TRUE(w.AnsweredPast(m));
+    w.Sent(30);
+    w.OnStatus(0, true, 40);   // its first status: the request still on its way
+    w.OnStatus(1, false, 50);  // which it counts
+    const uint64_t r = w.Mark();
+    w.Sent(60);
+    w.OnStatus(1, false, 70);
+    EXPECT_FALSE(w.AnsweredPast(r));
+    w.OnStatus(2, false, 80);
+    EXPECT_TRUE(w.AnsweredPast(r));
+}
+
 // ---- the settings the test set holds ----
 
 namespace {
 
-/// A test set's settings, kept as it takes commands, and what its statuses show of them.
+/// A test set's settings, kept as it takes commands (by its own account of them), and its
+/// statuses: what they show of them, and the requests they count.
 struct HeldBy {
     testset::KeptSettings settings{};
     uint8_t flags = 0;
     void Take(const Bytes& message) {
-        for (size_t at = 0; at < message.size();) {
-            const size_t n = ConfigurationCommandLength(message.data() + at, message.size() - at);
-            const Bytes command(message.begin() + long(at), message.begin() + long(at + n));
-            const int g = ConfigurationGroup(command[0]);
-            if (g >= 0 && g < kConfigRegisters)
-                settings[g][SettingKind(command.data(), n)] = command;
-            if (command[0] == CmdSoundOn) flags |= StatusSoundOn;
-            if (command[0] == CmdSoundOff) flags &= ~StatusSoundOn;
-            at += n;
+        testset::CommandParser parser;
+        parser.Feed(message.data(), message.size(), 0);
+        testset::Command c;
+        while (parser.Next(c)) {
+            testset::KeepSetting(settings, c);
+            if (c.Code == CmdSoundOn) flags |= StatusSoundOn;
+            if (c.Code == CmdSoundOff) flags &= ~StatusSoundOn;
         }
     }
-    std::array<uint16_t, kConfigRegisters> kept() const { return testset::KeptRegisters(settings); }
+    TStatusReply Status() const {
+        const testset::SettingsRegisters registers = testset::RegistersOf(settings);
+        TStatusReply r;
+        r.Flags = flags;
+        r.Holds = registers.Holds;
+        r.Kept = registers.Kept;
+        return r;
+    }
 };
 
 const Bytes kInputs = {CmdStopDeviceInputs, 1, 1, CmdStartDeviceInputs, 4, 4};
@@ -588,7 +649,9 @@ constexpr unsigned kInputsBit = TConfigurationHeld::Bit(TConfigGroup::Inputs);
 TEST(ConfigurationHeld, TheLastSettingOfEachKindGoesAgainInTheOrderLastSent) {
     // An analog input's function and angle are switched on and off by two commands: each
     // function and each angle is a kind of its own, and so is each switch of the sound. The
-    // binary inputs sent twice, the last time cleared: that is what goes again, last.
+    // binary inputs sent twice, the last time cleared, its two kinds in the other order: that
+    // is what goes again, last. What the test set holds of it all, by its own account, is what
+    // the program expects it to show, the order of the sends whatever it was.
     TConfigurationHeld h;
     Bytes outputs = EmptyBinaryOutputConfig();
     outputs[1] = 0x02;
@@ -601,27 +664,38 @@ TEST(ConfigurationHeld, TheLastSettingOfEachKindGoesAgainInTheOrderLastSent) {
     const Bytes angle = {AnalogInputCommand(2, AnalogInputOn), 0x05, 1};
     const Bytes otherInput = {AnalogInputCommand(3, AnalogInputOff), 1};
     const Bytes stopCondition = {AnalogInputCommand(4, AnalogInputStopCondition), 1, 0x40, 0x81};
+    const Bytes steps = {AnalogInputCommand(1, AnalogInputSteps), 1, 2, 1, 0x40, 0x81};
     const Bytes soundOn = {CmdSoundOn}, soundOff = {CmdSoundOff}, sync = {CmdNetworkSyncOn};
-    for (const Bytes& m :
-         {kInputs, outputs, soundOn, functionOn, angle, sync, otherFunction, otherInput,
-          stopCondition, functionOff, soundOff, EmptyBinaryInputConfig()})
-        h.Sent(m);
+    const Bytes start = {CmdStartDeviceInputs, 0, 0}, stop = {CmdStopDeviceInputs, 0, 0};
+    HeldBy testSet;
+    for (const Bytes& m : {kInputs, outputs, soundOn, functionOn, angle, sync, otherFunction,
+                           otherInput, stopCondition, steps, GpsStartTimeCommand(12, 52, 20),
+                           functionOff, soundOff, start, stop}) {
+        h.Sent(m, 0);
+        testSet.Take(m);
+    }
     Bytes expected;
-    for (const Bytes& m : {outputs, angle, sync, otherFunction, otherInput, stopCondition,
-                           functionOff, soundOff, EmptyBinaryInputConfig()})
+    for (const Bytes& m : {outputs, angle, sync, otherFunction, otherInput, stopCondition, steps,
+                           GpsStartTimeCommand(12, 52, 20), functionOff, soundOff, start, stop})
         expected.insert(expected.end(), m.begin(), m.end());
     EXPECT_EQ(h.Kept(), expected);
-    EXPECT_EQ(h.Kept(kInputsBit), EmptyBinaryInputConfig());
-    EXPECT_EQ(h.Kept(TConfigurationHeld::kService), (Bytes{CmdNetworkSyncOn, CmdSoundOff}));
+    EXPECT_EQ(h.Kept(kInputsBit), (Bytes{CmdStartDeviceInputs, 0, 0, CmdStopDeviceInputs, 0, 0}));
+    EXPECT_EQ(h.Kept(TConfigurationHeld::kService),
+              (Bytes{CmdNetworkSyncOn, CmdGpsStartTime, 20, 52, 12, CmdSoundOff}));
     EXPECT_EQ(TConfigurationHeld::Names(h.KeptGroups() & TConfigurationHeld::kService),
-              "звук, синхронизация от сети");
+              "звук, синхронизация от сети, время старта по GPS");
+    const TStatusReply shown = testSet.Status();
+    EXPECT_EQ(shown.Holds, 0x1F);
+    for (int g = 0; g < kConfigRegisters; ++g)
+        EXPECT_EQ(shown.Kept[static_cast<size_t>(g)], h.Register(static_cast<TConfigGroup>(g)))
+            << g;
 }
 
 TEST(ConfigurationHeld, OnlyTheAnswerToARequestAfterTheSendSaysASettingLost) {
-    // The binary inputs sent to a test set known to hold nothing: statuses that come before the
-    // answer to the state request after the send (the 2nd status counted) show the old register
-    // and say nothing; the answer decides. Lost: the inputs go again, at most twice, then one
-    // box names them; taken at any status: held. A send taken late, after the one sent again,
+    // The binary inputs sent to a test set known to hold nothing: a status that left the test
+    // set before it took the request sent after the send (its count not past the send's mark)
+    // says nothing, whatever it shows; the answer decides. Lost: the inputs go again, at most
+    // twice, then one box names them; taken: held. A send taken late, after the one sent again,
     // changes nothing held. A later status with another register (the test set lost them with
     // nothing on the way) makes them go again and the point with them.
     struct Row {
@@ -634,30 +708,32 @@ TEST(ConfigurationHeld, OnlyTheAnswerToARequestAfterTheSendSaysASettingLost) {
         SCOPED_TRACE(row.name);
         TConfigurationHeld h;
         HeldBy testSet;
-        uint64_t statuses = 0;
-        EXPECT_EQ(h.OnStatus(testSet.kept(), testSet.flags, ++statuses).Taken, 0u);
-        h.Sent(kInputs);
+        uint64_t requests = 0;  // requests sent, and so the mark of a send now
+        EXPECT_EQ(h.OnStatus(testSet.Status(), 0).Taken, 0u);
+        h.Sent(kInputs, requests);
         EXPECT_FALSE(h.Settled());
-        EXPECT_TRUE(h.AskDue());
         TConfigurationHeld::Word word;
         for (int send = 0;; ++send) {
-            h.Asked(statuses, 2, 1000);
-            // A status that left the test set before it took the send.
-            word = h.OnStatus(testSet.kept(), testSet.flags, ++statuses);
+            EXPECT_TRUE(h.AskDue(requests));
+            ++requests;
+            EXPECT_FALSE(h.AskDue(requests));
+            // A status that left the test set before it took the request.
+            if (send >= row.lostSends) testSet.Take(send == 0 ? kInputs : h.Kept(kInputsBit));
+            word = h.OnStatus(testSet.Status(), requests - 1);
             EXPECT_EQ(word.Taken | word.Failed, 0u);
             EXPECT_EQ(h.Owed(), 0u);
-            if (send >= row.lostSends) testSet.Take(send == 0 ? kInputs : h.Kept(kInputsBit));
-            word = h.OnStatus(testSet.kept(), testSet.flags, ++statuses);
+            // Its answer.
+            word = h.OnStatus(testSet.Status(), requests);
             if (word.Taken || word.Failed) break;
             ASSERT_EQ(h.Owed(), kInputsBit);
-            h.SentAgain(h.Owed());
+            h.SentAgain(h.Owed(), requests);
         }
         EXPECT_TRUE(h.Settled());
         EXPECT_EQ(h.Holds(), !row.failed);
         if (row.lostSends > 0 && !row.failed) {
             // The first send was late, not lost: it comes now, behind the one sent again.
             testSet.Take(kInputs);
-            word = h.OnStatus(testSet.kept(), testSet.flags, ++statuses);
+            word = h.OnStatus(testSet.Status(), ++requests);
             EXPECT_EQ(word.Changed, 0u);
             EXPECT_TRUE(h.Holds());
         }
@@ -674,13 +750,43 @@ TEST(ConfigurationHeld, OnlyTheAnswerToARequestAfterTheSendSaysASettingLost) {
         }
         // Held: the test set loses them (noise taken for a command, with nothing on its way).
         testSet.Take(EmptyBinaryInputConfig());
-        word = h.OnStatus(testSet.kept(), testSet.flags, ++statuses);
+        word = h.OnStatus(testSet.Status(), ++requests);
         EXPECT_EQ(word.Changed, kInputsBit);
         EXPECT_EQ(h.Owed(), kInputsBit);
-        h.SentAgain(h.Owed());
+        h.SentAgain(h.Owed(), requests);
         testSet.Take(h.Kept(kInputsBit));
-        EXPECT_EQ(h.OnStatus(testSet.kept(), testSet.flags, ++statuses).Taken, kInputsBit);
+        EXPECT_EQ(h.OnStatus(testSet.Status(), ++requests).Taken, kInputsBit);
     }
+}
+
+TEST(ConfigurationHeld, AStatusBeforeTheAnswerProvesNothingThoughItShowsTheSetting) {
+    // The inputs held (A), changed (B, taken), changed back (A, lost on the line): a status that
+    // left the test set before it took the change back shows A, as the program sent it last,
+    // and proves nothing; the answer shows B: A goes again. And "holds nothing" is a flag of
+    // its own: a status that does not hold the GPS start time proves nothing held, whatever
+    // its register.
+    const Bytes a = kInputs, b = {CmdStopDeviceInputs, 2, 2, CmdStartDeviceInputs, 4, 4};
+    TConfigurationHeld h;
+    HeldBy testSet;
+    h.Sent(a, 0);
+    testSet.Take(a);
+    ASSERT_EQ(h.OnStatus(testSet.Status(), 1).Taken, kInputsBit);
+    h.Sent(b, 1);
+    const TStatusReply beforeB = testSet.Status();
+    testSet.Take(b);
+    h.Sent(a, 1);
+    EXPECT_EQ(h.OnStatus(beforeB, 1).Taken, 0u);
+    EXPECT_EQ(h.OnStatus(testSet.Status(), 2).Lost, kInputsBit);
+    EXPECT_EQ(h.Kept(h.Owed()), a);
+
+    TConfigurationHeld gps;
+    const Bytes time = GpsStartTimeCommand(12, 52, 20);
+    gps.Sent(time, 0);
+    TStatusReply forged;
+    forged.Kept[static_cast<size_t>(TConfigGroup::GpsStart)] = gps.Register(TConfigGroup::GpsStart);
+    const TConfigurationHeld::Word word = gps.OnStatus(forged, 1);
+    EXPECT_EQ(word.Taken, 0u);
+    EXPECT_EQ(word.Lost, TConfigurationHeld::Bit(TConfigGroup::GpsStart));
 }
 
 TEST(ConfigurationHeld, ASendAfterTheRequestWaitsForTheNextAnswer) {
@@ -688,29 +794,27 @@ TEST(ConfigurationHeld, ASendAfterTheRequestWaitsForTheNextAnswer) {
     // request says nothing of them, however it shows them; the inputs are judged by it.
     TConfigurationHeld h;
     HeldBy testSet;
-    uint64_t statuses = 0;
-    h.OnStatus(testSet.kept(), testSet.flags, ++statuses);
-    h.Sent(kInputs);
-    h.Asked(statuses, 1, 0);
+    h.OnStatus(testSet.Status(), 0);
+    h.Sent(kInputs, 0);
     testSet.Take(kInputs);
     const Bytes outputs = EmptyBinaryOutputConfig();
-    h.Sent(outputs);
+    h.Sent(outputs, 1);  // after the request
     const unsigned outputsBit = TConfigurationHeld::Bit(TConfigGroup::Outputs);
-    TConfigurationHeld::Word word = h.OnStatus(testSet.kept(), testSet.flags, ++statuses);
+    TConfigurationHeld::Word word = h.OnStatus(testSet.Status(), 1);
     EXPECT_EQ(word.Taken, kInputsBit);
     EXPECT_EQ(h.Owed(), 0u);
-    EXPECT_TRUE(h.AskDue());
-    h.Asked(statuses, 1, 0);
-    word = h.OnStatus(testSet.kept(), testSet.flags, ++statuses);
+    EXPECT_TRUE(h.AskDue(1));
+    word = h.OnStatus(testSet.Status(), 2);
     EXPECT_EQ(h.Owed(), outputsBit);
-    // A restart: the test set holds nothing, and everything kept goes again.
+    // A restart (or a new session): the test set shows nothing, and everything kept goes again.
     h.Restarted();
     EXPECT_EQ(h.Owed(), kInputsBit | outputsBit);
     HeldBy fresh;
-    EXPECT_EQ(h.OnStatus(fresh.kept(), fresh.flags, ++statuses).Taken, 0u);
-    h.SentAgain(h.Owed());
+    EXPECT_EQ(h.OnStatus(fresh.Status(), 3).Taken, 0u);
+    h.SentAgain(h.Owed(), 3);
     fresh.Take(h.Kept());
-    EXPECT_EQ(h.OnStatus(fresh.kept(), fresh.flags, ++statuses).Taken, kInputsBit | outputsBit);
+    EXPECT_EQ(h.OnStatus(fresh.Status(), 3).Taken, 0u);
+    EXPECT_EQ(h.OnStatus(fresh.Status(), 4).Taken, kInputsBit | outputsBit);
     EXPECT_TRUE(h.Holds());
 }
 

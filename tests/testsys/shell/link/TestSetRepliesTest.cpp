@@ -10,7 +10,7 @@
 namespace {
 
 std::vector<TTestSetReply> AllKinds() {
-    return {TStatusReply{StatusRegimeRunning | StatusMultimeter,
+    return {TStatusReply{StatusRegimeRunning | StatusMultimeter | StatusAnswer,
                          7,
                          0x81,
                          0x42,
@@ -18,7 +18,9 @@ std::vector<TTestSetReply> AllKinds() {
                          200,
                          17,
                          0xBEEF,
-                         {0x1234, 0x5678, 0x9ABC, 0xDEF0, 0x4321}},
+                         0xFFFE,
+                         0x15,
+                         {0x12345678, 0, 0x9ABCDEF0, 0xFFFFFFFF, 0x4321}},
             TRegimeStartReply{1},
             TRegimeEndReply{RegimeEndReason::BinaryInput, 3, 2, 123456, 2},
             TRunResetReply{3},
@@ -72,12 +74,23 @@ TEST(TestSetReplies, FrameLayout) {
     const uint16_t crc = ReplyChecksum(f.data() + 1, 7);
     EXPECT_EQ(f[8], crc & 0xFF);
     EXPECT_EQ(f[9], crc >> 8);
-    // The counts of a status follow its streams, the mark of its start its counts, the
-    // registers of its settings the mark; a stream's load is its command, size, check.
-    EXPECT_EQ(EncodeReply(TStatusReply{
-                  1, 2, 3, 4, 5, 6, 7, 0x0908, {0x0B0A, 0x0D0C, 0x0F0E, 0x1110, 0x1312}}),
-              EncodeReplyFrame(
-                  0x01, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    // The counts of a status follow its streams, the mark of its start its counts, then the
+    // requests it took, the items it holds and the registers of its settings; a stream's load
+    // is its command, size, check.
+    EXPECT_EQ(
+        EncodeReply(TStatusReply{1,
+                                 2,
+                                 3,
+                                 4,
+                                 5,
+                                 6,
+                                 7,
+                                 0x0908,
+                                 0x0B0A,
+                                 12,
+                                 {0x100F0E0D, 0x14131211, 0x18171615, 0x1C1B1A19, 0x201F1E1D}}),
+        EncodeReplyFrame(0x01, {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                                17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32}));
     EXPECT_EQ(EncodeReply(TStreamLoadedReply{0x06, 0x0102, 0x0304, 9}),
               EncodeReplyFrame(0x10, {0x06, 0x02, 0x01, 0, 0, 0x04, 0x03, 9}));
     // Which reports carry a number.
@@ -87,9 +100,10 @@ TEST(TestSetReplies, FrameLayout) {
     TTestSetReply numbered = TRegimeStartReply{};
     SetEventNumber(numbered, 12);
     EXPECT_EQ(numbered, TTestSetReply(TRegimeStartReply{12}));
-    // CRC-16/CCITT of "123456789" is 0x29B1.
+    // CRC-16/CCITT of "123456789" is 0x29B1, its CRC-32 0xCBF43926.
     const char* check = "123456789";
     EXPECT_EQ(ReplyChecksum(reinterpret_cast<const uint8_t*>(check), 9), 0x29B1);
+    EXPECT_EQ(ReplyCheck32(reinterpret_cast<const uint8_t*>(check), 9), 0xCBF43926u);
 }
 
 TEST(TestSetReplies, RejectsAndCountsBadFramesButFindsTheGoodOnes) {
@@ -98,8 +112,9 @@ TEST(TestSetReplies, RejectsAndCountsBadFramesButFindsTheGoodOnes) {
     badCrc.back() ^= 0x40;
     const Bytes unknownType = EncodeReplyFrame(0x55, {1, 2, 3});
     const Bytes wrongLength = EncodeReplyFrame(uint8_t(ReplyType::Status), {1, 2, 3});
-    const Bytes badField =
-        EncodeReplyFrame(uint8_t(ReplyType::Status), {0, 5, 0, 0, 0, 0, 0, 0, 0});  // output kind 5
+    Bytes kind5(32, 0);
+    kind5[1] = 5;  // no output kind
+    const Bytes badField = EncodeReplyFrame(uint8_t(ReplyType::Status), kind5);
     const Bytes tooLong = EncodeReplyFrame(uint8_t(ReplyType::DeviceInfo), Bytes(65, 'x'));
     const Bytes noChange = EncodeReplyFrame(uint8_t(ReplyType::InputEvents), {0, 0, 0, 0, 1, 0, 1});
     const Bytes sameInput = EncodeReplyFrame(uint8_t(ReplyType::Angle), {2, 2, 0, 0, 0, 0});

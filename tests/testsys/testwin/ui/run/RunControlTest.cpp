@@ -114,13 +114,20 @@ TEST_F(RunWindow, ACRampRunsUntilTheRelayTripsAndShowsTheTripTime) {
         emulator.ReplyDelayMs = c.delayMs;
         TRegimGeneratorAC& ramp = ShowCurrentRamp(w, c.end, 1.0);
 
+        // The test set's word that its input stopped it. On the late line the ramp steps on
+        // until that word comes, and the test set takes the steps after its stop for a new
+        // output: the run's end finds that one's start reported behind the stop.
+        bool stopReported = false;
+        Timer watch(1, {}, &loop);
+        watch.OnTimer = [&] { stopReported = stopReported || link->DeviceStopped; };
+        watch.SetEnabled(true);
         QTest::mouseClick(w->btStartGenAC, Qt::LeftButton);
         ASSERT_EQ(w->RunKind, prkRampAC);
         ASSERT_TRUE(loop.AdvanceUntil([&] { return w->RunKind == -1; }, 10000, 5));
         const TTripList& trips = ramp.Trips.TripsIn[0];
         ASSERT_FALSE(trips.empty());
         EXPECT_NEAR(trips[0].Time, 2.0, 0.1);
-        EXPECT_TRUE(link->DeviceStopped);
+        EXPECT_TRUE(stopReported);
         // The coordinates reached and the result end where the test set stopped.
         EXPECT_NEAR(ramp.CurrentDiagram->Ia.Value, 3.0, 0.1);
         ASSERT_FALSE(w->DataResult->Coords[9].empty());
