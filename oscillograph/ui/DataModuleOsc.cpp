@@ -17,6 +17,7 @@
 
 #include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/SystemValue.h"
+#include "graphlib/core/ui/DialogKit.h"
 #include "graphlib/core/ui/ScreenCursors.h"
 #include "graphlib/files/ui/ComtradeExportDialog.h"
 #include "graphlib/recwin/RecordWindowCommands.h"
@@ -158,9 +159,8 @@ QCursor OscillographCursor(const QString& resource) {
 TDataModuleOsc::TDataModuleOsc(QObject* parent) : QObject(parent), tmCommand(1000) {
     DataModuleOsc = this;
     SaveDialog = [this] {
-        return QFileDialog::getSaveFileName(DialogParent(), {}, Q(GraphFileFolder()),
-                                            "Файли осцилограм (*.PRV)")
-            .toStdString();
+        return DialogKit::AskSaveFileName(DialogParent(), GraphFileFolder(),
+                                          "Файли осцилограм (*.PRV)");
     };
     OpenDialog = [this] {
         return QFileDialog::getOpenFileName(DialogParent(), {}, Q(GraphFileFolder()),

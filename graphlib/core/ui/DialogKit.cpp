@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,6 +74,13 @@ int TitleBarWidth(const QWidget& w) {
     QFont bold = QApplication::font();
     bold.setBold(true);
     return QFontMetrics(bold).horizontalAdvance(w.windowTitle()) + kTitleBarExtra;
+}
+
+std::string AskSaveFileName(QWidget* parent, const std::string& folder,
+                            const std::string& filters) {
+    return QFileDialog::getSaveFileName(parent, QString(), Q(folder), Q(filters), nullptr,
+                                        QFileDialog::DontConfirmOverwrite)
+        .toStdString();
 }
 
 void CentreDialog(QDialog* dialog, bool onMainWindow) {

@@ -35,6 +35,10 @@ void ApplyDialogFont(QWidget* w);
 /// Centres a dialog on the program's main window (the active window when there is none), or
 /// on the desktop.
 void CentreDialog(QDialog* dialog, bool onMainWindow);
+/// The file name chosen in a save dialog that opens in `folder` with the name filters `filters`
+/// (";;" between them), or "" when it is cancelled. The dialog does not ask before an existing
+/// file is named: the command that writes asks its own question, once.
+std::string AskSaveFileName(QWidget* parent, const std::string& folder, const std::string& filters);
 /// The width a title bar needs to show the window's caption whole: the text in the bold face
 /// of the desktop's font (title bars do not use the window's smaller dialog font), and the
 /// bar's own icon, buttons and padding.

@@ -1,7 +1,6 @@
 #include "graphlib/files/ui/ComtradeExportDialog.h"
 
 #include <QAbstractItemView>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -194,9 +193,7 @@ void TFormComtrade::done(int result) {
 std::string LastComtradeFolder;
 
 std::string ChooseComtradeFileName(QWidget* parent, const std::string& folder) {
-    return QFileDialog::getSaveFileName(parent, QString(), Q(folder),
-                                        Q(std::string(kComtradeFileFilters)))
-        .toStdString();
+    return DialogKit::AskSaveFileName(parent, folder, kComtradeFileFilters);
 }
 
 std::string ComtradeSaveFolder(const TPoleGraph& Display) {

@@ -19,6 +19,7 @@
 
 #include "graphlib/core/ui/WorkProgress.h"
 #include "graphlib/files/ComtradeExport.h"
+#include "graphlib/files/GraphFile.h"
 #include "graphlib/files/ui/ComtradeExportDialog.h"
 #include "platform/EventLoop.h"
 #include "platform/FileIO.h"
@@ -242,6 +243,45 @@ TEST(RunComtradeExport, TheSignStandsFromTheFirstMomentAndCancelLeavesNoFile) {
     EXPECT_FALSE(FileExists(dir.File("exp.CFG")));
     EXPECT_FALSE(TemporaryLeftBeside(dir.File("exp.DAT")));
     EXPECT_EQ(msgs.Count(), 0u);
+}
+
+TEST(RunComtradeExport, AnExistingNameIsAskedAboutOnceByTheExportNotByTheSaveDialogToo) {
+    DefaultConfig cfg;
+    TempDir dir;
+    ScriptedMessages msgs;
+    const std::string kept = LastComtradeFolder;
+    auto p = MakeDisplay({MemoryChannel("Ua", 1, Ramp(11, 0.001), Sine(Ramp(11, 0.001), 1))});
+    WriteFileAtomic(dir.File("old.cfg"), Bytes{'o'});
+    WriteFileAtomic(dir.File("old.dat"), Bytes{'o'});
+    bool dialogAsked = false;
+    const auto choose = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no save dialog";
+                if (QWidget* w = QApplication::activeModalWidget()) w->close();
+                return;
+            }
+            dialog->selectFile(QString::fromStdString(dir.File("old.cfg")));
+            // A question of the dialog's own would stand in its Ok: it is noted and answered No.
+            QTimer::singleShot(0, dialog, [&] {
+                if (auto* box = QApplication::activeModalWidget(); box && box != dialog) {
+                    dialogAsked = true;
+                    box->close();
+                }
+            });
+            static_cast<QDialog*>(dialog)->accept();  // the dialog's Ok
+            if (dialog->isVisible()) dialog->reject();
+        });
+        return ChooseComtradeFileName(nullptr, dir.Path());
+    };
+    WhenOpen([](TFormComtrade& f) { Click(f, "btOk"); });
+    msgs.Answer(mrNo);
+    EXPECT_FALSE(RunComtradeExport(*p, choose));
+    EXPECT_FALSE(dialogAsked);
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{kOverwriteQuestionText});
+    EXPECT_EQ(ReadWholeFile(dir.File("old.dat")), Bytes{'o'});
+    LastComtradeFolder = kept;
 }
 
 TEST(RunComtradeExport, TheSaveDialogOpensInTheRecordsFolderThenInTheLastExports) {
