@@ -972,13 +972,6 @@ bool TDataModuleCom::DownloadLoaded(const Bytes& stream, uint8_t command,
     FlagGuard loading(loading_);
     streamSilences_ = silences_;
     loadedOutputs_ = StreamOutputs(command, stream);
-    // Nothing is loaded into a test set that may lack the settings the program sent it: the
-    // run says what it did not take in its one box.
-    if (!settings_.AwaitHeld()) {
-        loadSpoiled_ = Connected && !PortUnusable;
-        FailDownload();
-        return false;
-    }
     // The test set plays only what the program sent: what it loaded is held against the
     // stream before anything of it plays. Noise that opened a stream before it (the download
     // went into that stream), came within it or after it (the launch went into noise's
@@ -988,6 +981,15 @@ bool TDataModuleCom::DownloadLoaded(const Bytes& stream, uint8_t command,
     // the line's fault in its one box (LoadSpoiled), and the link is not lost.
     const bool owedBefore = restartOwed_;
     for (int attempt = 0;; ++attempt) {
+        // Nothing is loaded into a test set that may lack the settings the program sent it, the
+        // second time neither: a test set switched off and on meanwhile gets them again, and its
+        // word on them comes before the stream. The run says what it did not take in its one
+        // box.
+        if (!settings_.AwaitHeld()) {
+            loadSpoiled_ = Connected && !PortUnusable;
+            FailDownload();
+            return false;
+        }
         switch (SendStream(stream, command, progress)) {
             case StreamResult::Aborted:
                 return false;

@@ -1,6 +1,7 @@
 // Waveform and composite downloads over the pseudo-terminal: pacing, end sequences, aborts,
 // a stalled line and a vanished test set.
 
+#include <algorithm>
 #include <cmath>
 
 #include "tests/testsys/shell/link/LinkFixture.h"
@@ -544,36 +545,53 @@ TEST_F(DownloadFixture, ATestSetSwitchedOffAndOnInAStreamGetsItsConfigurationOnc
     // test set takes the rest of the stream for commands, and the link brings it back. The
     // binary inputs the program sent go again, but never into a stream: after the bring-back's
     // silence, right before its stop, and the download goes again, loaded and playing on a test
-    // set that holds the configuration once more.
+    // set that holds the configuration once more. The line losing the inputs sent again twice
+    // more, the second stream waits for the test set's word that it holds them.
     const Bytes inputs = {CmdStopDeviceInputs, 1, 1, CmdStartDeviceInputs, 0, 0};
     link->SendConfiguration(inputs);
     Settle();
-    emulator.LineRate = 9600;
     const Bytes stream = SineStream(3000);
-    size_t restartedAt = 0;
-    At(1000, [&] {
-        emulator.Restart();
-        restartedAt = emulator.Received().size();
-    });
-    EXPECT_TRUE(link->DownloadWaveform(stream, CmdWaveform));
-    emulator.LineRate = 0;
-    EXPECT_TRUE(emulator.Running());
-    ASSERT_FALSE(emulator.StreamsLoaded().empty());
-    EXPECT_EQ(emulator.StreamsLoaded().back().Check, ReplyChecksum(stream.data(), stream.size()));
-    EXPECT_EQ(emulator.StopMask(), 1);
-    ASSERT_GT(restartedAt, 0u);
-    const Bytes& r = emulator.Received();
-    const auto again = std::search(r.begin() + static_cast<long>(restartedAt), r.end(),
-                                   inputs.begin(), inputs.end());
-    ASSERT_NE(again, r.end());
-    const size_t at = static_cast<size_t>(again - r.begin());
-    // Nothing came for longer than the test set takes to drop a stream (2 s).
-    EXPECT_GT(emulator.ArrivalTime(at) - emulator.ArrivalTime(at - 1),
-              testset::CommandParser{}.StreamTimeoutMs);
-    EXPECT_EQ(r[at + inputs.size()], CmdStop);
-    link->StopOutput();
-    ASSERT_TRUE(RunBeforeSettled());
-    EXPECT_FALSE(link->Restart().Pending());
+    for (const int lost : {0, 2}) {
+        SCOPED_TRACE(lost);
+        emulator.LineRate = 9600;
+        emulator.ClearLog();
+        size_t restartedAt = 0;
+        At(1000, [&] {
+            emulator.Restart();
+            emulator.LoseCommands(CmdStopDeviceInputs, lost);
+            restartedAt = emulator.Received().size();
+        });
+        EXPECT_TRUE(link->DownloadWaveform(stream, CmdWaveform));
+        emulator.LineRate = 0;
+        EXPECT_TRUE(emulator.Running());
+        ASSERT_FALSE(emulator.StreamsLoaded().empty());
+        EXPECT_EQ(emulator.StreamsLoaded().back().Check,
+                  ReplyChecksum(stream.data(), stream.size()));
+        EXPECT_EQ(emulator.StopMask(), 1);
+        // The inputs the test set took last were proven held before the stream went: a state
+        // request went after them, and its answer came before the stream.
+        const auto codes = emulator.Codes();
+        const auto lastInputs = std::find(codes.rbegin(), codes.rend(), CmdStopDeviceInputs);
+        const auto lastStream = std::find(codes.rbegin(), codes.rend(), CmdWaveform);
+        ASSERT_NE(lastInputs, codes.rend());
+        EXPECT_NE(std::find(lastStream, lastInputs, CmdStateRequest), lastInputs);
+        EXPECT_TRUE(messages.Texts().empty());
+        if (lost == 0) {
+            ASSERT_GT(restartedAt, 0u);
+            const Bytes& r = emulator.Received();
+            const auto again = std::search(r.begin() + static_cast<long>(restartedAt), r.end(),
+                                           inputs.begin(), inputs.end());
+            ASSERT_NE(again, r.end());
+            const size_t at = static_cast<size_t>(again - r.begin());
+            // Nothing came for longer than the test set takes to drop a stream (2 s).
+            EXPECT_GT(emulator.ArrivalTime(at) - emulator.ArrivalTime(at - 1),
+                      testset::CommandParser{}.StreamTimeoutMs);
+            EXPECT_EQ(r[at + inputs.size()], CmdStop);
+        }
+        link->StopOutput();
+        ASSERT_TRUE(RunBeforeSettled());
+        EXPECT_FALSE(link->Restart().Pending());
+    }
 }
 
 TEST_F(DownloadFixture, ATestSetSilentDuringALongDownloadIsFoundWithin2sAndTheStreamStops) {
