@@ -11,6 +11,7 @@
 #endif
 
 #include "graphlib/core/DataFileHeader.h"
+#include "graphlib/core/KeptArrays.h"
 #include "graphlib/core/TextUtils.h"
 #include "graphlib/core/TwoDoubles.h"
 #include "graphlib/record/PoleGraph.h"
@@ -112,7 +113,11 @@ void CopyPairs(const uint8_t* pairs, size_t n, double* times, double* values) {
 
 TGraph::TGraph(TWindowGraph* window) : Window(window) {}
 
-TGraph::~TGraph() = default;
+TGraph::~TGraph() {
+    // The next display's curves write their points into this room again.
+    TKeptArrays<TDrawPoint>::Give(std::move(Points));
+    TKeptArrays<TPoint>::Give(std::move(pixels_));
+}
 
 int TGraph::SampleCount() const {
     const size_t n =
@@ -231,7 +236,7 @@ void TGraph::Draw(Canvas& canvas, const TDrawTransform& transform) {
                : TRect{};
     std::vector<TPoint>& pts = pixels_;
     pts.clear();
-    pts.reserve(Kind == 0 ? Points.size() : Points.size() * 2);
+    TKeptArrays<TPoint>::Reserve(pts, Kind == 0 ? Points.size() : Points.size() * 2);
     bool gaps = false;
     auto flush = [&] {
         // A point repeated at once adds nothing to the line (the envelope of a long record

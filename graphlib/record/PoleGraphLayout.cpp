@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "graphlib/core/KeptArrays.h"
 #include "graphlib/core/NumericUtils.h"
 #include "graphlib/core/SystemValue.h"
 #include "graphlib/core/TextUtils.h"
@@ -361,7 +362,8 @@ public:
             w_.XPerPixel > 0 && inner > 2 * std::max(w_.BoxWidth, 1) && c_.TimesAscending();
         if (dense) {
             // At most four points a column (first, both extremes, last) and the two ends.
-            c_.Points.reserve(4 * static_cast<size_t>(w_.BoxWidth + 1) + 2);
+            TKeptArrays<TDrawPoint>::Reserve(c_.Points,
+                                             4 * static_cast<size_t>(w_.BoxWidth + 1) + 2);
             AddEnvelope(f + 1, last - 1);
         } else
             for (int i = f + 1; i < last; ++i) Add(t(i), V[i]);
