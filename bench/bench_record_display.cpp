@@ -14,7 +14,8 @@
 //   its bytes into memory of its own once, and this does nothing more (the file is in the page
 //   cache for both). "reader_ms" is the reader alone reading the whole
 //   record in the same iteration, "ratio_reader" the load over it, "reader_ratio" the reader
-//   over the floor.
+//   over the floor. One load before the timing sets up fonts and painting, as a running program
+//   has them, and leaves the room of its display's points behind when it closes.
 // - Memory ("BM_RecordLoadMemory"): the same load once, with the peak resident size of the
 //   process measured through /proc/self/status (VmHWM, its peak reset through clear_refs just
 //   before): "memory" is what the load added over the file's bytes, "memory_process" the peak of
@@ -185,6 +186,11 @@ static void BM_RecordLoad(benchmark::State& state) {
         RecordFolder(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     BitmapHost host(kWidth, kHeight);
     const TComtradeReader reader;
+    // One open and picture before the timing sets up what a running program has set up long
+    // before it opens a record (fonts, painting), so that no iteration pays for it; closed, it
+    // leaves the room of its curves' points to the next display, as any display closed before
+    // does.
+    OpenAndPaint(dir, host).reset();
     double floor = 0, read = 0, load = 0;
     for (auto _ : state) {
         floor += RawRead(dir.File("r.dat")).Seconds;
