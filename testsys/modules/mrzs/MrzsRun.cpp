@@ -1182,6 +1182,8 @@ void TMrzsRun::EndRun(int code) {
         }
         link->DeviceRunning = false;
         link->RegimeActive = false;
+        // No step is under way any more: the link's own boxes may open again.
+        link->CreditEverything();
         link->SetOutputKind(0);
         link->ComTimer.SetEnabled(true);
         link->TimerControlConnectInActiveRegim.SetEnabled(false);

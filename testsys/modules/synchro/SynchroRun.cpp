@@ -304,6 +304,8 @@ void TSynchroRun::StopRun() {
         }
     }
     StopLink();
+    // No point is under way any more: the link's own boxes may open again.
+    if (DataModuleCom) DataModuleCom->CreditEverything();
     o.PointerLive = false;
     View.DrawSynchronoscope();
     View.RefreshPoints();

@@ -1443,3 +1443,37 @@ TEST_F(MrzsRunTest, AStepThatCannotGoAgainFromAStopIsSaidAsTheTestSetAnsweredThe
                 EXPECT_FALSE(emulator.Running());
             }
 }
+
+TEST_F(MrzsRunTest, ARunThatEndedLeavesTheLinksOwnBoxesFree) {
+    // A run that ended, complete or stopped by the user, leaves no step under way: a setting the
+    // test set then takes none of the sends of (the mains synchronisation, lost on the line at
+    // every send after the test set was switched off and on) is said in the link's own box.
+    Open(kMrzsVariant05M);
+    TObjMRZC& o = *object;
+    link->SendConfiguration({CmdNetworkSyncOn});
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped by the user" : "complete");
+        ASSERT_TRUE(Await(
+            loop, [&] { return link->SentSettings().Held().Holds(); }, "held", 3000));
+        Plan(o, {0, 1, 2});
+        if (stopped) {
+            ASSERT_TRUE(run->Start());
+            loop.Advance(2000);
+            run->Start();  // the Start button stops the run
+            ASSERT_TRUE(
+                loop.AdvanceUntil([&] { return !run->Restoring() && !exchange->Busy(); }, 20000));
+        } else {
+            ASSERT_TRUE(RunToEnd());
+            EXPECT_TRUE(run->Completed);
+        }
+        ASSERT_TRUE(RunBeforeSettled());
+        messages.Clear();
+        emulator.LoseCommands(CmdNetworkSyncOn, 3);
+        emulator.Restart();
+        ASSERT_TRUE(Await(
+            loop, [&] { return messages.Count() > 0; }, "the box", 10000));
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                        "Установка не приняла настройки: синхронизация от сети."});
+        link->SendConfiguration({CmdNetworkSyncOn});  // switched on again by hand
+    }
+}

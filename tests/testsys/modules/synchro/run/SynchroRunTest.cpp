@@ -603,3 +603,21 @@ TEST_F(SynchroRun, BlinkingAndTheTimePanel) {
 }
 
 }  // namespace
+
+TEST_F(SynchroRun, ARunThatEndedLeavesTheLinksOwnBoxesFree) {
+    // Once a point set ended, no point is under way: a setting the test set then takes none of
+    // the sends of (the mains synchronisation, lost on the line at every send after the test
+    // set was switched off and on) is said in the link's own box.
+    object.SlipPeriods = 1;
+    AddPoint(0.5, 30, -0.08);
+    link->SendConfiguration({CmdNetworkSyncOn});
+    ASSERT_TRUE(RunAll(60000));
+    ASSERT_TRUE(RunBeforeSettled());
+    messages.Clear();
+    emulator.LoseCommands(CmdNetworkSyncOn, 3);
+    emulator.Restart();
+    ASSERT_TRUE(Await(
+        loop, [&] { return messages.Count() > 0; }, "the box", 10000));
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Установка не приняла настройки: синхронизация от сети."});
+}
