@@ -45,6 +45,7 @@ TEST_F(MirvasHelp, MenuPathsOfTheManualExistInTheMenus) {
             {"Файл → Флеш память ZIRIZI → Tarvo", true},
             {"Функции → Определение места повреждения", true},
             {"Справка → Содержание справки...", true},
+            {"Файл → Загрузить (\\*.PRV)...", true},  // the star escaped, as a table cell has it
             {"Справка → Содержание справки", false},  // duzu's caption
             {"Файл → Tarvo", false},
             {"Анализ → Гармоники", false},

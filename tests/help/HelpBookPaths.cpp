@@ -32,6 +32,18 @@ std::string Squeeze(const std::string& s) {
     return out;
 }
 
+/// `s` as the book shows it: a backslash before ASCII punctuation (\*.PRV) stands for that
+/// character alone.
+std::string Unescaped(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size() && std::ispunct(static_cast<unsigned char>(s[i + 1])))
+            ++i;
+        out += s[i];
+    }
+    return out;
+}
+
 int LineAt(const std::string& text, size_t pos) {
     return 1 + int(std::count(text.begin(), text.begin() + long(pos), '\n'));
 }
@@ -59,7 +71,7 @@ std::vector<ChapterQuote> QuotedMenuPaths(const std::string& text, const std::st
         std::vector<std::string> parts;
         for (size_t from = 0;;) {
             const size_t arrow = inside.find(kArrow, from);
-            parts.push_back(Squeeze(inside.substr(from, arrow - from)));
+            parts.push_back(Squeeze(Unescaped(inside.substr(from, arrow - from))));
             if (arrow == std::string::npos) break;
             from = arrow + kArrow.size();
         }
