@@ -335,6 +335,15 @@ void SerialPort::Fail(const std::string& reason) {
     if (OnFailure) OnFailure(reason);
 }
 
+int SerialPort::OpenError(const std::string& path) {
+    if (path.empty()) return ENOENT;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = ::isatty(fd) ? 0 : ENOTTY;
+    ::close(fd);
+    return error;
+}
+
 bool SerialPort::IsPortAvailable(const std::string& path) {
     if (path.empty()) return false;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

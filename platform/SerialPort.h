@@ -106,6 +106,9 @@ public:
 
     /// Whether a device exists at the path: it opens, or it exists but is busy.
     static bool IsPortAvailable(const std::string& path);
+    /// Why the device at the path does not open: the errno of a try (ENOENT for an empty path,
+    /// ENOTTY for a file that is no terminal); 0 when it opens (it is closed again at once).
+    static int OpenError(const std::string& path);
 
     /// Size of the output buffer, bytes (4096, as the serial components of the old system).
     size_t OutputBufferSize = 4096;

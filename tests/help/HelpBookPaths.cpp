@@ -67,7 +67,10 @@ std::vector<std::pair<size_t, std::string>> Quotes(const std::string& text) {
 std::vector<ChapterQuote> QuotedMenuPaths(const std::string& text, const std::string& file) {
     std::vector<ChapterQuote> out;
     for (const auto& [open, inside] : Quotes(text)) {
-        if (inside.find(kArrow) == std::string::npos) continue;
+        // A message that quotes a menu path itself («… командой «Меню → Команда».»): the
+        // path is the inner quote, found on its own.
+        if (inside.find(kArrow) == std::string::npos || inside.find(kOpen) != std::string::npos)
+            continue;
         std::vector<std::string> parts;
         for (size_t from = 0;;) {
             const size_t arrow = inside.find(kArrow, from);

@@ -27,15 +27,19 @@ TEST(HelpBook, QuotedMenuPathsAndPicturesWithTheirLines) {
         "→ Реле тока» открывают окно «Результаты».\n"
         "![Главное окно](images/main.png) и ![](images/b.png)\n"
         "«Справка→Содержание справки»\n"
+        "«Выбирается командой «Конфигурация → Порт обмена...».»\n"
         "«Незакрытая → кавычка\n";
     const auto paths = QuotedMenuPaths(text, "a.md");
-    ASSERT_EQ(paths.size(), 3u);
+    ASSERT_EQ(paths.size(), 4u);
     EXPECT_EQ(paths[0].text, "Объект → Загрузить...");
     EXPECT_EQ(paths[0].line, 2);
     EXPECT_EQ(paths[1].text, "Модуль → Простые реле → Реле тока");
     EXPECT_EQ(paths[1].line, 2);
     EXPECT_EQ(paths[2].text, "Справка → Содержание справки");
     EXPECT_EQ(paths[2].line, 5);
+    // A message that quotes a path: the inner quote is the path.
+    EXPECT_EQ(paths[3].text, "Конфигурация → Порт обмена...");
+    EXPECT_EQ(paths[3].line, 6);
     const auto pictures = PictureLinks(text, "a.md");
     ASSERT_EQ(pictures.size(), 2u);
     EXPECT_EQ(pictures[0].text, "images/main.png");

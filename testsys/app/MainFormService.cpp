@@ -105,7 +105,7 @@ void TFormMainDArorore::acConectExecute() {
     // on a port chosen a moment ago); without its answer the switch is off, and says so.
     if (!DataModuleCom || !DataModuleCom->LinkUp()) {
         SetLinkMode(false);
-        ShowWarning(kNoLinkText);
+        ShowWarning(NoLinkPortText());
         return;
     }
     SendOpenModuleBinaryConfig();
@@ -159,14 +159,14 @@ void TFormMainDArorore::miAboutDeviceClick() {
 
 void TFormMainDArorore::miSystemFuncClick() {
     if (!LinkConnected()) {
-        ShowError(kNoLinkText);
+        ShowError(NoLinkPortText());
         return;
     }
     std::string password;
     if (ExecutePasswordDialog(password, this) != mrOk) return;
     // The test set may have gone while the dialog was open.
     if (!password.empty() && !LinkConnected()) {
-        ShowError(kNoLinkText);
+        ShowError(NoLinkPortText());
         return;
     }
     SendSystemPassword(password);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SerialPort.h"
 #include "tests/help/HelpPictures.h"
 #include "tests/programs/app/EmulatedDevicesFixture.h"
 #include "tests/support/AwaitEvent.h"
@@ -103,7 +104,10 @@ TEST_F(DuzuGeneralPictures, HelpPictureStartMainWindow) {
 }
 
 TEST_F(DuzuGeneralPictures, HelpPictureLinkPortDialog) {
-    TFormCfgPort dialog(20, 115200, form.get());
+    // A USB adapter's number, and the device the program opens for it (not the test's
+    // pseudo-terminal).
+    link->PortDevice = [](int number) { return SerialPortDevicePath(number); };
+    TFormCfgPort dialog(101, 115200, form.get());
     dialog.show();
     QApplication::processEvents();
     SaveHelpPicture(dialog, "duzu", "02_port.png");

@@ -433,9 +433,11 @@ TEST_F(MainFormTest, ConfigurationMenuWithoutTheLink) {
     EXPECT_FALSE(LinkEnabled);
     form->miSystemFunc->trigger();
     form->miAboutDevice->trigger();
-    EXPECT_EQ(messages.Texts(),
-              (std::vector<std::string>{"Нет связи с устройством!", "Нет связи с устройством!",
-                                        "Нет связи с устройством!"}));
+    // (No link module here, so no port to name: where to choose one is said all the same.)
+    const std::string noLink =
+        "Нет связи с устройством!\nДругой порт выбирается командой «Конфигурация → Порт "
+        "обмена...».";
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{noLink, noLink, noLink}));
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Warning);
     EXPECT_EQ(messages.All()[1].kind, MsgKind::Error);
 }
@@ -461,6 +463,12 @@ protected:
     void TearDown() override {
         link.reset();
         MainFormTest::TearDown();
+    }
+    /// The box of a command the test set at `port` (COM1) did not answer.
+    static std::string NoAnswerText(const std::string& port) {
+        return "Нет связи с устройством!\nПорт COM1 (" + port +
+               "): открыт, но установка не отвечает.\nДругой порт выбирается командой "
+               "«Конфигурация → Порт обмена...».";
     }
     /// "Порт обмена...": the port number typed after "...", and Ok.
     void ChoosePort(const char* number) {
@@ -538,7 +546,7 @@ TEST_F(MainFormLinkTest, PasswordGoesOnlyToATestSetThatStillAnswers) {
     });
     form->miSystemFunc->trigger();
     EXPECT_TRUE(Sent().empty());
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{NoAnswerText(path)});
 }
 
 namespace {
@@ -632,7 +640,7 @@ TEST_F(MainFormLinkTest, AClickOnTheSwitchWhileTheTestSetIsSilentAsksItAtOnce) {
     };
     const Case cases[] = {
         {"back while it is asked", 500, true, {}},
-        {"back after", 4000, false, {"Нет связи с устройством!"}},
+        {"back after", 4000, false, {NoAnswerText(path)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -683,7 +691,11 @@ TEST_F(MainFormLinkTest, AnotherPortCountsOnlyOnceItAnswers) {
     messages.Clear();
     form->acConect->trigger();
     EXPECT_FALSE(LinkEnabled);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
+    // The box names the port it tried and what it found there.
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Нет связи с устройством!\nПорт COM7 (/nonexistent/tty7): "
+                                       "такого устройства нет.\nДругой порт выбирается командой "
+                                       "«Конфигурация → Порт обмена...»."});
 }
 
 TEST_F(MainFormLinkTest, TheSwitchLinksAtOnceOnAPortChosenAMomentAgo) {

@@ -224,7 +224,7 @@ bool TMrzsRun::Start() {
     if (!LinkSwitchLetsRunStart()) return false;
     TDataModuleCom* link = DataModuleCom;
     if (!link || !link->LinkUp()) {
-        ShowWarning(kNoLinkText);
+        ShowWarning(NoLinkPortText());
         return false;
     }
     if (ScenarioMode) {

@@ -145,7 +145,7 @@ bool TSimpleReleRun::StartRun() {
     }
     // A test set that has just come back is asked now, not after the next poll.
     if (!DataModuleCom || !DataModuleCom->LinkUp()) {
-        ShowWarning(kNoLinkText);
+        ShowWarning(NoLinkPortText());
         return false;
     }
     TDataSimpleRele& r = *Rele;

@@ -1,5 +1,6 @@
 #include "testsys/shell/service/ServiceCommands.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -60,15 +61,50 @@ bool LinkConnected() {
     return DataModuleCom && DataModuleCom->Connected;
 }
 
+std::string TestSetPortLine() {
+    if (!DataModuleCom) return {};
+    TDataModuleCom& link = *DataModuleCom;
+    const std::string path = link.PortDevice ? link.PortDevice(link.PortNumber) : std::string();
+    std::string line = "Порт COM" + std::to_string(link.PortNumber);
+    if (!path.empty()) line += " (" + path + ")";
+    line += ": ";
+    if (path.empty()) return line + kPortUnnamedText + ".";
+    if (!link.PortUnusable && link.dComPort.IsOpen()) return line + kPortAnswerlessText + ".";
+    switch (SerialPort::OpenError(path)) {
+        case 0:
+            // It opens now: the next poll opens it too, and then it is the test set's turn.
+            return line + kPortAnswerlessText + ".";
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            return line + kPortMissingText + ".";
+        case EACCES:
+        case EPERM:
+            return line + kPortNoAccessText + ".";
+        case EBUSY:
+            return line + kPortBusyText + ".";
+        case ENOTTY:
+            return line + kPortNotTerminalText + ".";
+        default:
+            return line + kPortFailsText + ".";
+    }
+}
+
+std::string NoLinkPortText() {
+    const std::string port = TestSetPortLine();
+    std::string text = kNoLinkText;
+    if (!port.empty()) text += "\n" + port;
+    return text + "\n" + kChoosePortText;
+}
+
 std::string LinkSwitchedOffText() {
     return std::string(kNoLinkText) + "\n" + kLinkSwitchedOffLine;
 }
 
 bool LinkSwitchLetsRunStart() {
     if (LinkEnabled) return true;
-    std::string text = kNoLinkText;
-    if (LinkConnected()) text = text + "\n" + kLinkSwitchedOffAnsweringText;
-    ShowWarning(text);
+    ShowWarning(LinkConnected() ? std::string(kNoLinkText) + "\n" + kLinkSwitchedOffAnsweringText
+                                : NoLinkPortText());
     return false;
 }
 
@@ -134,7 +170,7 @@ bool SendSystemPassword(const std::string& password) {
 
 bool SendAboutDevice() {
     if (!LinkConnected()) {
-        ShowError(kNoLinkText);
+        ShowError(NoLinkPortText());
         return false;
     }
     return TrySend({CmdAboutDevice});

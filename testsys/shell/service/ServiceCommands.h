@@ -32,6 +32,25 @@ extern bool NetworkSyncAvailable, GpsAvailable, AuxSupplyAvailable;
 /// The link module exists and the test set answers.
 bool LinkConnected();
 
+/// What the lines under "Нет связи с устройством!" say of the test set's port: the port the link
+/// tried, what stands in its way, and where another one is chosen.
+inline constexpr const char* kPortAnswerlessText = "открыт, но установка не отвечает";
+inline constexpr const char* kPortMissingText = "такого устройства нет";
+inline constexpr const char* kPortNoAccessText =
+    "нет прав на чтение и запись (пользователь должен быть в группе dialout)";
+inline constexpr const char* kPortBusyText = "занят другой программой";
+inline constexpr const char* kPortNotTerminalText = "это не последовательный порт";
+inline constexpr const char* kPortUnnamedText = "номер не называет устройства";
+inline constexpr const char* kPortFailsText = "не открывается";
+inline constexpr const char* kChoosePortText =
+    "Другой порт выбирается командой «Конфигурация → Порт обмена...».";
+/// The port the link tries and what of it is known, as a line of a box: "Порт COM1
+/// (/dev/ttyS0): такого устройства нет."; empty without the link module.
+std::string TestSetPortLine();
+/// The box of a command that found the test set not answering: "Нет связи с устройством!" and,
+/// on lines of their own, TestSetPortLine and kChoosePortText.
+std::string NoLinkPortText();
+
 /// The lines a box adds under "Нет связи с устройством!" when the link switch is off: a run ended
 /// by the switch, and a run refused while the test set answers all the same (the poll keeps the
 /// link up whatever the switch says).

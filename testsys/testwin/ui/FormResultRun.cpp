@@ -174,7 +174,7 @@ void TFormResult::StartRun(int32_t kind) {
     if (!LinkSwitchLetsRunStart()) return;
     TDataModuleCom* link = DataModuleCom;
     if (!link || !link->LinkUp()) {
-        ShowWarning(kNoLinkText);
+        ShowWarning(NoLinkPortText());
         return;
     }
     RunKind = kind;

@@ -1,6 +1,12 @@
 // Sound, mains synchronisation, GPS start time, password and device information on the wire.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/FileIO.h"
+#include "tests/support/TempDir.h"
 #include "tests/testsys/shell/service/ServiceFixture.h"
+#include "testsys/shell/service/PortNumbers.h"
 
 namespace {
 constexpr double kHour = 1.0 / 24;
@@ -94,7 +100,84 @@ TEST_F(ServiceFixture, AboutDeviceAsksTheTestSetOrSaysThereIsNoLink) {
     link->Connected = false;
     EXPECT_FALSE(SendAboutDevice());
     EXPECT_TRUE(Sent().empty());
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Нет связи с устройством!"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Нет связи с устройством!\nПорт COM" +
+                                       std::to_string(link->PortNumber) + " (" + path +
+                                       "): открыт, но установка не отвечает.\nДругой порт "
+                                       "выбирается командой «Конфигурация → Порт обмена...»."});
+}
+
+TEST_F(ServiceFixture, NoLinkTextSaysWhatStandsInTheWayOfThePortTried) {
+    // The link gave up its port; the number now names another device, and the box says what
+    // is found there.
+    link->dComPort.Close();
+    link->PortUnusable = true;
+    link->Connected = false;
+    TempDir dir;
+    const std::string file = dir.File("file");
+    WriteFileAtomic(file, Bytes{1});
+    const std::string locked = dir.File("locked");
+    WriteFileAtomic(locked, Bytes{1});
+    chmod(locked.c_str(), 0);
+    // A terminal another program holds for itself.
+    testset::Emulator other(&loop);
+    const std::string held = other.OpenPty();
+    SerialPort holder(&loop);
+    holder.Open(held, TestSetLineSettings());
+    const bool root = geteuid() == 0;  // opens what is locked or held all the same
+    const struct {
+        int number;
+        std::string device;
+        const char* says;
+    } cases[] = {
+        {1, dir.File("ttyS0"), "такого устройства нет"},
+        {1, file, "это не последовательный порт"},
+        {1, locked,
+         root ? "это не последовательный порт"
+              : "нет прав на чтение и запись (пользователь должен быть в группе "
+                "dialout)"},
+        {1, held, root ? "открыт, но установка не отвечает" : "занят другой программой"},
+        {100, "", "номер не называет устройства"},
+    };
+    for (const auto& c : cases) {
+        link->PortNumber = c.number;
+        link->PortDevice = [&c](int) { return c.device; };
+        const std::string port = "Порт COM" + std::to_string(c.number) +
+                                 (c.device.empty() ? "" : " (" + c.device + ")") + ": " + c.says +
+                                 ".";
+        EXPECT_EQ(NoLinkPortText(), "Нет связи с устройством!\n" + port +
+                                        "\nДругой порт выбирается командой «Конфигурация → "
+                                        "Порт обмена...».");
+    }
+}
+
+TEST(PortNumbers, OnlyNumbersThatNameADeviceAreTaken) {
+    const std::string nothing100 =
+        "Номер порта 100 не называет устройства: 1–99 — COM-порты /dev/ttyS0–98, 101–199 — "
+        "переходники USB–COM /dev/ttyUSB0–98, 201–299 — устройства USB CDC /dev/ttyACM0–98.";
+    const struct {
+        const char* typed;
+        int value;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"1", 1, {}},
+        {"99", 99, {}},
+        {"101", 101, {}},
+        {"201", 201, {}},
+        {"299", 299, {}},
+        {"100", 7, {nothing100}},
+        {"200", 7, {PortNumberNamesNothingText(200)}},
+        {"300", 299, {"Значение не может быть больше, чем 299"}},
+        {"0", 1, {"Значение не может быть меньше, чем 1"}},
+        {"COM3", 7, {"Некорректное значение!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const TIntEditResult r = ValidatePortNumber(c.typed, 7);
+        EXPECT_EQ(r.Value, c.value);
+        EXPECT_EQ(r.Text, std::to_string(c.value));
+        EXPECT_EQ(r.Messages, c.messages);
+    }
 }
 
 TEST_F(ServiceFixture, CapabilitiesAreOfferedAndSixInputsAssumedOnlyWithoutACount) {

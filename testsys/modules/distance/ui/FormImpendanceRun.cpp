@@ -125,7 +125,7 @@ void TFormImpendance::btStartImpClick() {
         return;
     }
     if (!LinkUp()) {
-        ShowWarning(kNoLinkText);
+        ShowWarning(NoLinkPortText());
         return;
     }
     if (ImpedanceData->CheckMode == kCheckPointSet && !PrepareSetRun(*this)) return;
@@ -161,7 +161,7 @@ void TFormImpendance::btRegimsImpClick() {
         return;
     }
     if (!LinkUp()) {
-        ShowWarning(kNoLinkText);
+        ShowWarning(NoLinkPortText());
         return;
     }
     if (ImpedanceData->CheckMode == kCheckPointSet) {

@@ -435,7 +435,7 @@ void TFormCalibr::btStartClick() {
     TDataModuleCom* link = Link();
     if (!link || !LinkSwitchLetsRunStart()) return;
     if (!link->LinkUp()) {
-        ShowWarning("Нет связи с устройством!");
+        ShowWarning(NoLinkPortText());
         return;
     }
     if (main_) main_->setEnabled(false);

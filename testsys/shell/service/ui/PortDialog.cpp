@@ -7,15 +7,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "graphlib/core/ui/ValidatedEditQt.h"
 #include "platform/MessageService.h"
 #include "platform/SerialPort.h"
 #include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/service/PortNumbers.h"
 #include "testsys/shell/service/ui/DialogButtons.h"
 
 namespace {
 
-constexpr int kMaxPortNumber = 255;
+/// The device the link opens for a number (the run's own folder of devices, when it has one).
+QString DeviceOf(int number) {
+    const std::string path = DataModuleCom && DataModuleCom->PortDevice
+                                 ? DataModuleCom->PortDevice(number)
+                                 : SerialPortDevicePath(number);
+    return QString::fromStdString(path);
+}
 
 /// The test-set port takes a number and speed; a port that refuses the speed is reopened by
 /// the next poll tick anyway.
@@ -49,6 +55,9 @@ TFormCfgPort::TFormCfgPort(int portNumber, int portSpeed, QWidget* parent)
     btPort->setAutoDefault(false);
     btPort->setMaximumWidth(30);
     grid->addWidget(btPort, 0, 2);
+    lbDevice = new QLabel(DeviceOf(portNumber), this);
+    lbDevice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(lbDevice, 0, 3);
     grid->addWidget(new QLabel("Скорость:", this), 1, 0);
     cbSpeed = new QComboBox(this);
     for (int s : kPortSpeeds) cbSpeed->addItem(QString::number(s));
@@ -57,7 +66,12 @@ TFormCfgPort::TFormCfgPort(int portNumber, int portSpeed, QWidget* parent)
         if (kPortSpeeds[i] == portSpeed) index = i;
     cbSpeed->setCurrentIndex(index);
     grid->addWidget(cbSpeed, 1, 1, 1, 2);
+    grid->setColumnStretch(3, 1);
     main->addLayout(grid);
+    // Which numbers open which devices: an adapter is chosen by its own number, without a link.
+    lbNumbers = new QLabel(QString::fromUtf8(kPortNumbersText).replace(", ", ",\n"), this);
+    lbNumbers->setEnabled(false);
+    main->addWidget(lbNumbers);
     const TDialogButtons b = AddDialogButtons(this, main);
     btOk = b.Ok;
     btCancel = b.Cancel;
@@ -82,7 +96,13 @@ void TFormCfgPort::PortButtonClick() {
 }
 
 void TFormCfgPort::PortEdited() {
-    number_ = ValidateIntEditRange(edPort, 1, kMaxPortNumber, number_, "");
+    const TIntEditResult r = ValidatePortNumber(edPort->text().toStdString(), number_);
+    // The text goes back before the message: the box takes the focus, and the focus-out
+    // validates again, which must then find the accepted text and stay quiet.
+    edPort->setText(QString::fromStdString(r.Text));
+    number_ = r.Value;
+    lbDevice->setText(DeviceOf(number_));
+    for (const std::string& m : r.Messages) ShowError(m);
 }
 
 int ExecutePortDialog(int& portNumber, int& portSpeed, QWidget* parent) {

@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -19,6 +20,8 @@ public:
     int PortSpeed() const { return speed_; }
 
     QLineEdit* edPort = nullptr;    ///< the number; editable only after "..."
+    QLabel* lbDevice = nullptr;     ///< the device the number opens ("/dev/ttyS0")
+    QLabel* lbNumbers = nullptr;    ///< which numbers name which devices
     QComboBox* cbSpeed = nullptr;   ///< "115200", "460800", "921600"
     QPushButton* btPort = nullptr;  ///< "...": stops the link so that another port can be chosen
     QPushButton* btOk = nullptr;

@@ -914,7 +914,10 @@ TEST_F(SimpleReleRunTest, StartNeedsACharacteristicAndTheLink) {
     rele.MeasurePickup = true;
     emulator.Mute = true;  // the port is there, the test set does not answer
     EXPECT_FALSE(run->StartRun());
-    EXPECT_EQ(messages.Texts().back(), "Нет связи с устройством!");
+    // The box names the port that does not answer, and where another is chosen.
+    EXPECT_EQ(messages.Texts().back().rfind("Нет связи с устройством!\nПорт COM", 0), 0u);
+    EXPECT_NE(messages.Texts().back().find("): открыт, но установка не отвечает.\n"),
+              std::string::npos);
     EXPECT_FALSE(run->Running);
     EXPECT_TRUE(run->Locks.empty());
 }

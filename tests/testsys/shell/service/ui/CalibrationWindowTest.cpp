@@ -102,18 +102,24 @@ TEST_F(CalibrationWindow, ShowsTheRecordAndValidatesEdits) {
 }
 
 TEST_F(CalibrationWindow, StartWithoutTheLinkDoesNothingOrWarns) {
-    // The link switch off (the test set not heard yet): the box says only that.
+    // The link switch off (the test set not heard yet): the box says that it does not answer
+    // on the port tried, and where another is chosen.
+    const std::string noAnswer = "Нет связи с устройством!\nПорт COM" +
+                                 std::to_string(DataModuleCom->PortNumber) + " (" +
+                                 DataModuleCom->PortDevice(DataModuleCom->PortNumber) +
+                                 "): открыт, но установка не отвечает.\nДругой порт выбирается "
+                                 "командой «Конфигурация → Порт обмена...».";
     LinkEnabled = false;
     w->btStart->click();
     EXPECT_TRUE(w->Stopped);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Нет связи с устройством!"}));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{noAnswer}));
     EXPECT_EQ(messages.All()[0].kind, MsgKind::Warning);
     messages.Clear();
     LinkEnabled = true;
     emulator.Mute = true;  // the port is there, the test set does not answer
     w->btStart->click();
     EXPECT_TRUE(w->Stopped);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Нет связи с устройством!"}));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{noAnswer}));
     // A test set that answers is asked at the first press, before the poll has heard it.
     emulator.Mute = false;
     messages.Clear();

@@ -18,6 +18,7 @@
 #include "platform/MessageService.h"
 #include "tests/support/qt/WidgetGrab.h"
 #include "testsys/shell/link/DataModuleCom.h"
+#include "testsys/shell/service/PortNumbers.h"
 #include "testsys/shell/service/ServiceCommands.h"
 #include "testsys/shell/service/ui/AboutBox.h"
 #include "testsys/shell/service/ui/AuxSupplyDialog.h"
@@ -85,6 +86,41 @@ TEST(PortDialog, UnlistedSpeedIsKeptAndPollingRunsAgainAfterEitherButton) {
     });
     EXPECT_EQ(ExecutePortDialog(number, speed), mrOk);
     EXPECT_EQ(speed, 460800);
+}
+
+TEST(PortDialog, ShowsTheDeviceOfTheNumberAndRefusesNumbersThatNameNone) {
+    VirtualEventLoop loop;
+    TDataModuleCom link(&loop);
+    ScriptedMessages messages;
+    int number = 1, speed = 115200;
+    WhenShown<TFormCfgPort>([&](TFormCfgPort* d) {
+        EXPECT_EQ(d->lbDevice->text(), "/dev/ttyS0");
+        // Which numbers open which devices stands in the dialog.
+        for (const char* devices : {"/dev/ttyS0–98", "/dev/ttyUSB0–98", "/dev/ttyACM0–98"})
+            EXPECT_TRUE(d->lbNumbers->text().contains(devices)) << devices;
+        d->btPort->click();
+        d->edPort->setText("101");
+        emit d->edPort->editingFinished();
+        EXPECT_EQ(d->lbDevice->text(), "/dev/ttyUSB0");
+        d->edPort->setText("200");
+        emit d->edPort->editingFinished();
+        EXPECT_EQ(d->edPort->text(), "101");
+        d->edPort->setText("201");
+        emit d->edPort->editingFinished();
+        EXPECT_EQ(d->lbDevice->text(), "/dev/ttyACM0");
+        d->btOk->click();
+    });
+    EXPECT_EQ(ExecutePortDialog(number, speed), mrOk);
+    EXPECT_EQ(number, 201);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{PortNumberNamesNothingText(200)});
+
+    // A run that names its own folder of devices shows the device there.
+    link.PortDevice = [](int n) { return "/tmp/ports/ttyS" + std::to_string(n - 1); };
+    WhenShown<TFormCfgPort>([&](TFormCfgPort* d) {
+        EXPECT_EQ(d->lbDevice->text(), "/tmp/ports/ttyS200");
+        d->btCancel->click();
+    });
+    EXPECT_EQ(ExecutePortDialog(number, speed), mrCancel);
 }
 
 TEST(PasswordDialog, MaskedSixteenCharactersAndEmptiedFirst) {
