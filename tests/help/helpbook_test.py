@@ -385,6 +385,48 @@ def sentences(count, name="Абзац", words=30):
             f" конец {i}." for i in range(count)]
 
 
+class TallRows(unittest.TestCase):
+    """A table row too tall for what is left of its page is parted there rather than leave the
+    page more than a quarter empty; a shorter row stays whole on the next page, under the
+    repeated header."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        d = cls.dir.name
+        rows = ["| «Короткая» | одна строка |",
+                "| «Длинная» | " + " ".join(sentences(9, "Часть", 45)) + " |",
+                "| «Следующая» | " + " ".join(sentences(2, "Доля", 30)) + " |"]
+        write(d, "01-a.md", "# Глава\n\n" + paragraphs(18) + "| Поле | Смысл |\n|---|---|\n" +
+              "\n".join(rows) + "\n\n" + paragraphs(3, 4))
+        cls.pdf = os.path.join(d, "book.pdf")
+        status, stderr = typeset(d, cls.pdf)
+        if status != 0:
+            raise AssertionError(stderr)
+        cls.pages = check_books.read_lines(cls.pdf)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.dir.cleanup()
+
+    def page_of(self, text):
+        return next(n for n, lines in enumerate(self.pages, 1)
+                    if text in check_books.page_text(lines))
+
+    def test_a_row_that_would_leave_a_gap_is_parted_and_the_page_filled(self):
+        # The long row begins under the short one and goes on over the next page.
+        start = self.page_of("«Короткая»")
+        self.assertEqual(self.page_of("Часть 0:"), start)
+        self.assertGreater(self.page_of("Часть 8:"), start)
+        self.assertGreaterEqual(check_books.page_fills(self.pdf)[start - 1], helpbook.ROW_FILL)
+        # The next page goes on under the header with the rest of the long row's cell.
+        texts = [line.text for line in self.pages[start]]
+        self.assertEqual(texts[1:3], ["Поле", "Смысл"])
+        # A row that fits where it falls stays whole.
+        self.assertEqual(self.page_of("Доля 0:"), self.page_of("Доля 1:"))
+        self.assertEqual(check_books.check_book(self.pdf, self.dir.name), [])
+
+
 class Pictures(unittest.TestCase):
     """A picture that does not fit where the text reaches it leaves no page half empty: the text
     after it fills the page, whatever it is (paragraphs, list items, table rows), and the

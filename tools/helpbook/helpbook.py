@@ -953,6 +953,56 @@ def settle_pictures(body, render, anchor):
     return part
 
 
+# A page of a chapter filled less than this far down because the table row after it did not fit
+# there: keeping a row whole is worth a quarter of a page, no more.
+ROW_FILL = 0.75
+
+
+def first_row_on(document, page):
+    """The table row a page begins with (its own, not a header repeated over it): (block number,
+    row number), or None when the page begins otherwise."""
+    boxes = boxes_module()
+    block = None
+    for box in iter_boxes(document.pages[page]._page_box.children[0]):
+        element = getattr(box, "element", None)
+        if element is None:
+            continue
+        if block is None and element.get("data-b") is not None:
+            if element.tag != "table":
+                return None  # a block of text or a picture comes first
+            block = int(element.get("data-b"))
+        if isinstance(box, boxes.TableRowBox) and element.get("data-r") is not None:
+            if all(cell.tag != "th" for cell in element):
+                return block, element.get("data-r")
+    return None
+
+
+def part_tall_rows(body, render, part):
+    """Lays a chapter out (`render` lays out a body) so that no page before its last stays more
+    than a quarter empty because the table row after it did not fit there: that row may be parted
+    at the page's end (its cells go on under the table's header on the next page); every other row
+    stays whole. Returns the layout."""
+    for _ in range(len(part.pages)):
+        for page in range(len(part.pages) - 1):
+            if page_fill(part.pages[page]) >= ROW_FILL:
+                continue
+            row = first_row_on(part, page + 1)
+            if row is None:
+                continue
+            trial = copy.deepcopy(body)
+            for element in trial[row[0]].iter("tr"):
+                if element.get("data-r") == row[1]:
+                    element.set("data-part", "")
+            laid = render(trial)
+            if page_fill(laid.pages[page]) > page_fill(part.pages[page]):
+                body[:] = list(trial)
+                part = laid
+                break
+        else:
+            return part
+    return part
+
+
 # --- The book -----------------------------------------------------------------------------------
 
 
@@ -1022,11 +1072,9 @@ def lay_out_chapter(chapter, render, first_page):
 
     def attempt(classes):
         body = copy.deepcopy(chapter.body)
-        part = settle_pictures(
-            body,
-            lambda b: render(ET.tostring(b, encoding="unicode", method="html"), first_page,
-                             classes),
-            chapter.anchor)
+        lay_out = lambda b: render(ET.tostring(b, encoding="unicode", method="html"),
+                                   first_page, classes)
+        part = part_tall_rows(body, lay_out, settle_pictures(body, lay_out, chapter.anchor))
         return part, ET.tostring(body, encoding="unicode", method="html"), classes
 
     chosen = attempt("")
