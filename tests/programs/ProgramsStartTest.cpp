@@ -30,17 +30,20 @@ namespace {
 // program that hangs, never one that is slow.
 constexpr int kLimitMs = 120000;
 
-/// Spawns a program with its standard error in a file (and its standard output in outFd when
-/// that is not -1); 0 when it could not be started.
-pid_t Spawn(const std::string& path, const std::string& errorFile, int outFd = -1) {
+/// Spawns a program with its arguments and its standard error in a file (and its standard
+/// output in outFd when that is not -1); 0 when it could not be started.
+pid_t Spawn(const std::string& path, const std::string& errorFile, int outFd = -1,
+            std::vector<std::string> args = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(path.c_str())};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ) != 0) pid = 0;
+    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = 0;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -80,11 +83,12 @@ namespace {
 class ProgramCopy {
 public:
     /// Its standard error goes to errorFile.
-    ProgramCopy(const std::string& program, std::string errorFile)
+    ProgramCopy(const std::string& program, std::string errorFile,
+                std::vector<std::string> args = {})
         : errorFile_(std::move(errorFile)) {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
-        pid_ = Spawn(program, errorFile_, fds[1]);
+        pid_ = Spawn(program, errorFile_, fds[1], std::move(args));
         close(fds[1]);
         out_ = fds[0];
     }
@@ -208,6 +212,39 @@ TEST(Programs, DuzuKeepsOneCopyAndWritesItsSettingsAtExit) {
               std::string("CFT\0V3.1\0\0\0Configuration file\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 32));
     EXPECT_EQ(FileHead(dir.File("Duzu.cfn"), 35),
               std::string("CFN\0V1.6\0\0\0Configuration file names", 35));
+    unsetenv("DUZU_REPORT_STATE");
+    unsetenv("TMPDIR");
+}
+
+TEST(Programs, DuzuKeepsARunsSettingsInTheFolderItIsGivenBesideTheUsersOwnCopy) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string program = ProgramInItsOwnFolder(dir);
+    const std::string settings = dir.File("emulated");
+    fs::create_directory(settings);
+
+    ProgramCopy own(program, dir.File("own.err"));
+    ASSERT_TRUE(own.WaitForLine({"title=DUZU ", "visible=1"}, kLimitMs)) << own.Errors();
+    // A run with a settings folder of its own is no second copy of the user's.
+    ProgramCopy run(program, dir.File("run.err"), {"--settings-folder", settings});
+    ASSERT_TRUE(run.WaitForLine({"title=DUZU ", "visible=1"}, kLimitMs)) << run.Errors();
+    kill(run.Pid(), SIGTERM);
+    EXPECT_EQ(run.WaitForExit(kLimitMs), 0) << run.Errors();
+    EXPECT_EQ(fs::file_size(settings + "/Duzu.cft"), 845u);
+    EXPECT_TRUE(fs::exists(settings + "/Duzu.cfn"));
+    EXPECT_FALSE(fs::exists(dir.File("Duzu.cft")));
+    kill(own.Pid(), SIGTERM);
+    EXPECT_EQ(own.WaitForExit(kLimitMs), 0) << own.Errors();
+    EXPECT_TRUE(fs::exists(dir.File("Duzu.cft")));
+
+    // An option it does not know, or a folder that is not there, starts nothing.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--port", "/dev/ttyS0"},
+          std::vector<std::string>{"--device-folder", dir.File("none")}}) {
+        ProgramCopy wrong(program, dir.File("wrong.err"), args);
+        EXPECT_EQ(wrong.WaitForExit(kLimitMs), 2) << args[0];
+        EXPECT_NE(FileText(dir.File("wrong.err")).find("usage: duzu"), std::string::npos);
+    }
     unsetenv("DUZU_REPORT_STATE");
     unsetenv("TMPDIR");
 }

@@ -26,7 +26,14 @@
 #include "testsys/shell/settings/Settings.h"
 
 TFormMainDArorore::TFormMainDArorore(const std::string& programFolder, QWidget* parent)
-    : QMainWindow(parent), folder_(programFolder), analysis_(std::make_unique<QtChildProcess>()) {
+    : TFormMainDArorore(programFolder, programFolder, parent) {}
+
+TFormMainDArorore::TFormMainDArorore(const std::string& programFolder,
+                                     const std::string& settingsFolder, QWidget* parent)
+    : QMainWindow(parent),
+      folder_(programFolder),
+      settingsFolder_(settingsFolder),
+      analysis_(std::make_unique<QtChildProcess>()) {
     OpenDocument = OpenHelpBook;
     mdiArea = new QMdiArea(this);
     mdiArea->setBackground(palette().brush(QPalette::Dark));  // the application-workspace colour
@@ -57,8 +64,10 @@ void TFormMainDArorore::FormCreate() {
     ConfigGraph = Settings.StoredConfigGraph;
     CreateRegimeLibraries();
     QLocale::setDefault(QLocale::c());  // '.' in every number the windows convert
-    SystemValue.ProgramFolder = folder_;
-    QDir::setCurrent(QString::fromStdString(folder_));
+    // The folder of the program's own files as the windows see it: where they keep settings
+    // and work files.
+    SystemValue.ProgramFolder = settingsFolder_;
+    QDir::setCurrent(QString::fromStdString(settingsFolder_));
     SetLinkMode(LinkEnabled);
     strokeFont_ = std::make_unique<TCHRFont>(folder_ + "small.chr");
     SystemValue.StrokeFont = strokeFont_.get();
@@ -106,8 +115,8 @@ bool TFormMainDArorore::FormCloseQuery() {
 void TFormMainDArorore::FormClose() {
     closed_ = true;
     FreeRegimeLibraries();
-    WriteSettingsFile(folder_, Settings);
-    WriteNamesFile(folder_, NameObj);
+    WriteSettingsFile(settingsFolder_, Settings);
+    WriteNamesFile(settingsFolder_, NameObj);
     analysis_->Terminate();
 }
 

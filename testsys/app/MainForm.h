@@ -44,6 +44,10 @@ public:
     /// Creates the window on the program folder (with its trailing '/'), where the settings,
     /// the stroke font, the help document and the analysis program live.
     explicit TFormMainDArorore(const std::string& programFolder, QWidget* parent = nullptr);
+    /// The same with the settings, the MRZS windows' files, the objects' work folder and the
+    /// current folder in `settingsFolder` (with its trailing '/') for this run.
+    TFormMainDArorore(const std::string& programFolder, const std::string& settingsFolder,
+                      QWidget* parent = nullptr);
     ~TFormMainDArorore() override;
 
     // ---- menus and actions (captions and hints are the program's Russian texts) ----
@@ -170,6 +174,9 @@ public:
     std::function<DocumentOpening(const QString& path)> OpenDocument;
 
     const std::string& ProgramFolder() const { return folder_; }
+    /// Where the settings are read from and written to: the program folder unless the run
+    /// named another.
+    const std::string& SettingsFolder() const { return settingsFolder_; }
 
 protected:
     bool event(QEvent* e) override;
@@ -207,6 +214,7 @@ private:
     void RefreshProtocolPreview();
 
     std::string folder_;
+    std::string settingsFolder_;
     /// The open module window of each slot, with a guard that notices its deletion.
     struct TOpenModule {
         TModuleWindow* Window = nullptr;

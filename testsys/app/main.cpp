@@ -3,36 +3,37 @@
 #include <QApplication>
 #include <QDir>
 
-#include <unistd.h>
+#include <cstdio>
+#include <string>
+#include <vector>
 
-#include "faultloc/FaultLocation.h"
-#include "graphlib/config/ConfigGraph.h"
 #include "graphlib/core/ui/ProgramIcon.h"
-#include "oscillograph/ui/DataModuleOsc.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/EndOfSession.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtMessageService.h"
 #include "platform/qt/QtTranslations.h"
 #include "platform/qt/SingleInstance.h"
-#include "testsys/app/MainForm.h"
+#include "testsys/app/DuzuProgram.h"
 #include "testsys/app/StateReport.h"
-#include "testsys/shell/link/DataModuleCom.h"
-#include "testsys/shell/settings/Settings.h"
-#include "testsys/testwin/ui/DataModPreview.h"
-#include "testsys/testwin/ui/FormRangeIZ.h"
-
-namespace {
-
-/// The name of the guard: one running copy per user.
-QString InstanceKey() {
-    return QString("ZDH.O_kq_szv_IKOW!-%1").arg(getuid());
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // What is left after Qt took its own options: where this run keeps its settings and finds
+    // its ports.
+    TStartOptions options;
+    std::string error;
+    const QStringList args = QApplication::arguments();
+    std::vector<std::string> rest;
+    for (qsizetype i = 1; i < args.size(); ++i) rest.push_back(args[i].toStdString());
+    if (!ParseStartOptions(rest, options, error)) {
+        std::fprintf(stderr, "duzu: %s\n%s", error.c_str(), StartUsage().c_str());
+        return 2;
+    }
+    if (options.Help) {
+        std::printf("%s", StartUsage().c_str());
+        return 0;
+    }
     InstallRussianQtTranslations(app);
     QApplication::setApplicationName("DUZU Test System");
     QApplication::setWindowIcon(ProgramIcon(TProgramIcon::TestSystem));
@@ -41,33 +42,17 @@ int main(int argc, char* argv[]) {
 
     // What the units read before any window exists.
     const std::string folder = ExecutableFolder();
-    SetDefaultConfigGraph(ConfigGraph);
-    InitDeviceSettings(folder, CurrentDate());
-    InitFaultLocation(folder);  // the fault-location working files mirvas.kz1..kz3
+    ReadStartSettings(folder, options);
 
     // A later copy asks the running one to show itself and ends without writing anything, also
     // when the running copy does not answer in time.
-    SingleInstance guard(InstanceKey(), QDir::tempPath());
+    SingleInstance guard(InstanceKey(options), QDir::tempPath());
     const SingleInstance::Role role = guard.Start(3000);
     if (role == SingleInstance::Role::Second || role == SingleInstance::Role::NoAnswer) return 0;
 
-    TDataModuleOsc oscillograph;  // registers the record display's tool cursors
-    TFormMainDArorore main(folder);
+    TDuzuProgram program(folder, options);
+    TFormMainDArorore& main = program.Main;
     messages.SetParent(&main);
-    TDataModuleCom link;
-    link.PortNumberSetting = [] { return Settings.PortNumber; };
-    link.PortSpeedSetting = [] { return Settings.PortSpeed; };
-    // The report comes in whatever wait read it: its box opens once the loop is free.
-    link.OnDeviceInfo = [&link](const std::string& text) {
-        link.ShowWhenFree(MsgKind::Information, [text] { return text; });
-    };
-    link.OnLinkState = [&main] { main.ShowLinkState(); };
-    link.OnLinkNotice = [&main](const std::string& text) { main.ShowLinkNotice(text); };
-    TDataModPreview preview;
-    preview.RangeDialog = [](const TRangeDialogTexts& texts, bool equalScale, TDrawBounds& range) {
-        return ExecuteRangeDialog(texts, equalScale, range);
-    };
-    main.SetLinkMode(false);
     guard.OnShowRequest = [&main] {
         main.ShowForOtherCopy();
         ReportWindowState(&main, "shown-for-other-copy");

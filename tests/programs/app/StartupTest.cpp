@@ -20,8 +20,10 @@
 #include "platform/qt/QtEventLoop.h"
 #include "tests/programs/app/DuzuProgramState.h"
 #include "tests/support/TempDir.h"
+#include "testsys/app/DuzuProgram.h"
 #include "testsys/app/MainForm.h"
 #include "testsys/app/ProgramCursors.h"
+#include "testsys/app/StartOptions.h"
 #include "testsys/regimes/LibHarmonics.h"
 #include "testsys/regimes/LibProcess.h"
 #include "testsys/regimes/LibRegimsGeneral.h"
@@ -132,4 +134,65 @@ TEST_F(StartupTest, RegimeLibrariesLiveFromCreationUntilTheMainWindowCloses) {
     ASSERT_NE(LibProcess, nullptr);
     form.reset();
     EXPECT_EQ(LibProcess, nullptr);
+}
+
+TEST(StartOptions, NameFoldersThatExistForOneRun) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("settings"));
+    std::filesystem::current_path(dir.Path());
+    const std::string settings = dir.File("settings");
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        std::string settingsFolder, deviceFolder, error;
+    } cases[] = {
+        {{}, true, "", "", ""},
+        {{"--settings-folder", settings}, true, settings + "/", "", ""},
+        {{"--settings-folder", "settings/"}, true, settings + "/", "", ""},  // made absolute
+        {{"--device-folder", settings + "//"}, true, "", settings, ""},
+        {{"--settings-folder"}, false, "", "", "--settings-folder needs a folder"},
+        {{"--device-folder", dir.File("none")}, false, "", "", "--device-folder: no such folder: "},
+        {{"--port", "/dev/ttyS0"}, false, "", "", "unknown argument: --port"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
+        TStartOptions o;
+        std::string error;
+        EXPECT_EQ(ParseStartOptions(c.args, o, error), c.ok);
+        EXPECT_EQ(o.SettingsFolder, c.settingsFolder);
+        EXPECT_EQ(o.DeviceFolder, c.deviceFolder);
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+    std::filesystem::current_path(ExecutableFolder());
+
+    // The port numbers name the same devices in the run's folder.
+    TStartOptions o;
+    o.DeviceFolder = "/tmp/ports";
+    EXPECT_EQ(StartPortDevice(o, 1), "/tmp/ports/ttyS0");
+    EXPECT_EQ(StartPortDevice(o, 102), "/tmp/ports/ttyUSB1");
+    EXPECT_EQ(StartPortDevice(o, 201), "/tmp/ports/ttyACM0");
+    EXPECT_EQ(StartPortDevice(o, 100), "");
+    EXPECT_EQ(StartPortDevice(TStartOptions{}, 2), "/dev/ttyS1");
+}
+
+TEST_F(StartupTest, ARunsSettingsFolderHoldsWhatTheWindowsKeepAndTheProgramFolderTheRest) {
+    TempDir settings;
+    TStartOptions o;
+    o.SettingsFolder = settings.Path();
+    o.DeviceFolder = settings.File("ports");
+    {
+        TDuzuProgram program(dir.Path(), o);
+        EXPECT_EQ(program.Main.ProgramFolder(), dir.Path());
+        EXPECT_EQ(SystemValue.ProgramFolder, settings.Path());
+        EXPECT_EQ(std::filesystem::current_path(),
+                  std::filesystem::path(settings.Path()).parent_path());
+        EXPECT_NE(SystemValue.StrokeFont, nullptr);  // small.chr of the program folder
+        EXPECT_EQ(program.Link.PortDevice(1), settings.File("ports") + "/ttyS0");
+        EXPECT_EQ(program.Link.RelayPortDevice(2), settings.File("ports") + "/ttyS1");
+        EXPECT_NE(InstanceKey(o), InstanceKey(TStartOptions{}));
+        EXPECT_TRUE(program.Main.close());
+    }
+    EXPECT_TRUE(std::filesystem::exists(settings.File("Duzu.cft")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Duzu.cft")));
+    std::filesystem::current_path(ExecutableFolder());
 }
