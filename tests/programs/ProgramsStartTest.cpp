@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,9 +19,8 @@
 #include <vector>
 
 #include "tests/support/FileText.h"
+#include "tests/support/Spawn.h"
 #include "tests/support/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -30,28 +28,10 @@ namespace {
 // program that hangs, never one that is slow.
 constexpr int kLimitMs = 120000;
 
-/// Spawns a program with its arguments and its standard error in a file (and its standard
-/// output in outFd when that is not -1); 0 when it could not be started.
-pid_t Spawn(const std::string& path, const std::string& errorFile, int outFd = -1,
-            std::vector<std::string> args = {}) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    std::vector<char*> argv = {const_cast<char*>(path.c_str())};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
 // Starts a program in its own folder; true when it is still running after `ms`. What it wrote
 // to its standard error goes to `errors`.
 bool RunsFor(const std::string& path, int ms, const std::string& errorFile, std::string& errors) {
-    const pid_t pid = Spawn(path, errorFile);
+    const pid_t pid = SpawnProgram(path, {}, errorFile);
     if (pid == 0) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     int status = 0;
@@ -86,11 +66,7 @@ public:
     ProgramCopy(const std::string& program, std::string errorFile,
                 std::vector<std::string> args = {})
         : errorFile_(std::move(errorFile)) {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return;
-        pid_ = Spawn(program, errorFile_, fds[1], std::move(args));
-        close(fds[1]);
-        out_ = fds[0];
+        pid_ = SpawnReadingOutput(program, std::move(args), errorFile_, out_);
     }
     ~ProgramCopy() {
         if (pid_ > 0 && !exited_) {
