@@ -1405,7 +1405,9 @@ TEST_F(ReportsFixture, ARunEndedWhileASettingGoesAgainSaysItInItsOneBox) {
     loop.Advance(100);
     ASSERT_FALSE(link->SentSettings().Settled());
     ShowOutputLost("Прервана проверка точки 1 из 4.");
-    loop.Advance(5000);
+    ASSERT_TRUE(Await(
+        loop, [&] { return messages.Count() > 0; }, "the run's box", 10000));
+    loop.Advance(2000);  // no box of their own after it
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Установка не приняла настройки: "
                                                          "бинарные входы.\nПрервана проверка "
                                                          "точки 1 из 4."});
@@ -1535,7 +1537,9 @@ TEST_F(ReportsFixture, ASilentTestSetsBoxIsTrueWhenItOpens) {
         }
         ASSERT_TRUE(Await(
             loop, [&] { return !emulator.Running(); }, "the output stopped", 3000));
-        loop.Advance(2000);
+        ASSERT_TRUE(Await(
+            loop, [&] { return messages.Count() > 0; }, "the run's box", 3000));
+        loop.Advance(2000);  // and no other box
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{kCutRunText});
     }
     emulator.Mute = false;

@@ -231,7 +231,8 @@ TEST_F(SettingsFixture, ATestSetKeptOnFromAnEarlierProgramRunWorksAtOnce) {
     link->SendConfiguration(condition);
     ASSERT_TRUE(Held());
     SendCurrents(1.0);
-    loop.Advance(2000);
+    ASSERT_TRUE(Await(
+        loop, [&] { return Taken(CmdACOutput) > 0; }, "the output", 10000));
     EXPECT_EQ(Taken(CmdBinaryOutputConfig), 1);
     EXPECT_EQ(Taken(condition[0]), 1);
     EXPECT_EQ(Taken(CmdACOutput), 1);
